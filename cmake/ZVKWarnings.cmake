@@ -1,0 +1,10 @@
+# Warning flags for the project's own translation units. JUCE's module sources are compiled
+# in their own library (see ZVKJuce.cmake) and keep their own flags.
+function (zvk_project_warnings target)
+    target_compile_options (${target} PRIVATE
+        -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wsuggest-override
+        -Wno-dangling-pointer)   # GCC 12 false positive in juce::ListenerList (fixed upstream in 7.0.6)
+    if (ZVK_WERROR)
+        target_compile_options (${target} PRIVATE -Werror)
+    endif()
+endfunction()

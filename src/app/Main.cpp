@@ -1,0 +1,3 @@
+#include "app/ZVKRemoteApplication.h"
+
+START_JUCE_APPLICATION (ZVKRemoteApplication)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/JuceGui.h"
+#include "app/JuceUserDialogs.h"
+
+class MainContentComponent;
+
+/** The application object that JUCE starts. */
+class ZVKRemoteApplication : public juce::JUCEApplication
+{
+public:
+    ZVKRemoteApplication() = default;
+
+    const juce::String getApplicationName() override       { return "ZVK Remote"; }
+    const juce::String getApplicationVersion() override    { return "0.0.1"; }
+    bool moreThanOneInstanceAllowed() override             { return true; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    //==============================================================================
+    /** The one main window: the device view and its toolbar. */
+    class MainWindow : public juce::DocumentWindow
+    {
+    public:
+        explicit MainWindow (const juce::String& title);
+        ~MainWindow() override;
+
+        void closeButtonPressed() override;
+        void moved() override;
+        void resized() override;
+        void activeWindowStatusChanged() override;
+
+        MainContentComponent* getMainContent() const    { return content.get(); }
+
+    private:
+        void storeBounds();
+
+        JuceUserDialogs dialogs;
+        std::unique_ptr<MainContentComponent> content;
+        std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+        std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    };
+
+private:
+    std::unique_ptr<MainWindow> mainWindow;
+};

@@ -1,0 +1,344 @@
+#include "registry/DeviceTree.h"
+
+#include "registry/NodeHelpers.h"
+#include "registry/TreeFiles.h"
+#include "registry/UserDialogs.h"
+
+using namespace DeviceIds;
+
+//==============================================================================
+DeviceTree::DeviceTree (UserDialogs& d) : DeviceTree (d, Options {}) {}
+
+DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
+    : dialogs (d), options (o)
+{
+    settings = std::make_unique<ZVKApplicationProperties>();
+    settings->getTree().addListener (this);
+
+    registryTree.setProperty (WindowPosition_RO, defaultMainWindowPosition, nullptr);
+
+    loadDevices();
+
+    broadcastEnabled = settings->getTree().getProperty (DoUDPBroadcast, true);
+    startTimer (supervisionTimer, 500);
+}
+
+DeviceTree::~DeviceTree()
+{
+    stopTimer (saveTimer);
+    stopTimer (discoveryTimer);
+    stopTimer (supervisionTimer);
+    cancelPendingUpdate();
+
+    for (auto child : registryTree)
+        child.setProperty (Online_RO, false, nullptr);
+
+    saveDevices();
+
+    displayTree.removeListener (this);
+    settings->getTree().removeListener (this);
+
+    devices.clear();
+}
+
+//==============================================================================
+void DeviceTree::addListener (Listener* listener)
+{
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void DeviceTree::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+ZVKDevice* DeviceTree::getDevice (const juce::String& macAddress) const
+{
+    const auto it = devices.find (macAddress);
+    return it != devices.end() ? it->second.get() : nullptr;
+}
+
+juce::Array<juce::Identifier>& DeviceTree::editableProperties()
+{
+    static juce::Array<juce::Identifier> names;
+    return names;
+}
+
+juce::ValueTree DeviceTree::findDeviceNode (const juce::String& macAddress) const
+{
+    return findNodeWithProperty (MacAddress, registryTree, macAddress);
+}
+
+juce::ValueTree DeviceTree::findDisplayNode (const juce::String& macAddress) const
+{
+    return findNodeWithProperty (MacAddress, displayTree, macAddress);
+}
+
+//==============================================================================
+void DeviceTree::addDevice (ZVKDevice* device)
+{
+    jassert (device != nullptr);
+
+    const auto key = device->getMacAddress();
+    auto& slot = devices[key];
+
+    if (slot.get() != device)
+        slot.reset (device);
+
+    auto node = findDeviceNode (key);
+
+    if (! node.isValid())
+    {
+        node = juce::ValueTree (juce::Identifier (device->getTypeName()));
+        registryTree.appendChild (node, nullptr);
+    }
+
+    for (auto* p : device->getProperties())
+    {
+        const juce::Identifier name (p->name);
+        node.setProperty (name, p->value, nullptr);
+
+        if (p->editable)
+            editableProperties().addIfNotAlreadyThere (name);
+    }
+
+    if (! node.hasProperty (DeviceOpen_RO))
+        node.setProperty (DeviceOpen_RO, false, nullptr);
+
+    if (! node.hasProperty (WindowPosition_RO))
+        node.setProperty (WindowPosition_RO, defaultEditorWindowPosition, nullptr);
+
+    node.setProperty (DeviceInUpdateMode_RO, device->isInUpdateMode, nullptr);
+    node.setProperty (Online_RO, true, nullptr);
+
+    if (device->getTypeName() == Browser.toString())
+        node.setProperty (DeviceHasBrowserEditor_RO, true, nullptr);
+
+    node.removeProperty (DeviceWantsUpdate_RO, nullptr);
+    node.removeProperty (DeviceUpdateComplete_RO, nullptr);
+    node.removeProperty (DeviceUpdateProgress_RO, nullptr);
+
+    rebuildDisplayTree();
+
+    if (device->getTypeName() == W9.toString())
+    {
+        if (auto displayNode = findDisplayNode (key); displayNode.isValid())
+        {
+            if (device->isInUpdateMode)
+                displayNode.setProperty (DeviceUpdateProgress_RO, 0, nullptr);
+            else
+                displayNode.removeProperty (DeviceUpdateProgress_RO, nullptr);
+        }
+    }
+
+    saveDevices();
+}
+
+//==============================================================================
+void DeviceTree::rebuildDisplayTree()
+{
+    displayTree.removeAllChildren (nullptr);
+
+    for (auto child : registryTree)
+    {
+        child.setProperty (Online_RO, getDevice (child[MacAddress].toString()) != nullptr, nullptr);
+        displayTree.appendChild (child.createCopy(), nullptr);
+    }
+
+    if (! listeningToDisplayTree)
+    {
+        displayTree.addListener (this);
+        listeningToDisplayTree = true;
+    }
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* l = listeners[i])
+            l->deviceTreeRebuilt();
+}
+
+void DeviceTree::handleAsyncUpdate()
+{
+    rebuildDisplayTree();
+}
+
+//==============================================================================
+void DeviceTree::scheduleSave()
+{
+    saveDue = true;
+    stopTimer (saveTimer);
+    startTimer (saveTimer, 500);
+}
+
+void DeviceTree::saveDevices()
+{
+    if (TreeFiles::saveTreeToFile (knownDeviceFile, registryTree, dialogs))
+        ++numSaves;
+}
+
+void DeviceTree::loadDevices()
+{
+    const auto file = TreeFiles::fileFor (knownDeviceFile);
+
+    if (TreeFiles::loadTreeFromFile (knownDeviceFile, registryTree))
+        return;
+
+    // A file that exists but cannot be read must survive the next save.
+    if (TreeFiles::isUnreadable (file))
+        unreadableFileKept = TreeFiles::moveAside (file);
+}
+
+void DeviceTree::timerCallback (int timerID)
+{
+    if (timerID == saveTimer)
+    {
+        stopTimer (saveTimer);
+
+        if (saveDue)
+        {
+            saveDue = false;
+            saveDevices();
+        }
+    }
+}
+
+//==============================================================================
+void DeviceTree::resetDevices()
+{
+    TreeFiles::clearFile (knownDeviceFile);
+
+    loadConfigQueue.clear();
+    devices.clear();
+
+    registryTree.removeAllChildren (nullptr);
+    rebuildDisplayTree();
+}
+
+void DeviceTree::confirmReset()
+{
+    juce::WeakReference<DeviceTree> self (this);
+
+    dialogs.askTwoButtons ("ZVK Remote", "This will clear all known devices - Are you sure?",
+                           "Yes please", "No thanks",
+                           [self] (bool yes)
+                           {
+                               if (yes && self != nullptr)
+                                   self->resetDevices();
+                           });
+}
+
+//==============================================================================
+void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == NodeSelected_RO)
+        return;
+
+    if (tree == settings->getTree())
+    {
+        settingChanged (property);
+        return;
+    }
+
+    if (! tree.getParent().isValid() && property == DeviceLoadConfigs_RO && tree.hasProperty (property))
+    {
+        tree.removeProperty (property, nullptr);
+        loadConfigQueue.clear();
+    }
+
+    if (tree.hasProperty (MacAddress))
+        mirrorDisplayNode (tree, property);
+
+    scheduleSave();
+}
+
+void DeviceTree::settingChanged (const juce::Identifier& property)
+{
+    auto settingsTree = settings->getTree();
+
+    if (property == ResetDeviceTree)
+    {
+        if (settingsTree.hasProperty (ResetDeviceTree))
+        {
+            const bool wanted = settingsTree[ResetDeviceTree];
+
+            // A one-shot command: it is never stored, whatever the answer.
+            settingsTree.removeProperty (ResetDeviceTree, nullptr);
+
+            if (wanted)
+                confirmReset();
+        }
+    }
+    else if (property == DoUDPBroadcast)
+    {
+        broadcastEnabled = settingsTree[DoUDPBroadcast];
+    }
+}
+
+void DeviceTree::mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property)
+{
+    const auto mac = node[MacAddress].toString();
+
+    for (auto child : registryTree)
+    {
+        if (child[MacAddress].toString() != mac)
+            continue;
+
+        for (int i = child.getNumProperties(); --i >= 0;)
+        {
+            const auto name = child.getPropertyName (i);
+
+            if (! node.hasProperty (name))
+                child.removeProperty (name, nullptr);
+        }
+
+        for (int i = 0; i < node.getNumProperties(); ++i)
+        {
+            const auto name = node.getPropertyName (i);
+
+            // Selection belongs to the view alone: never mirrored, never stored.
+            if (name != NodeSelected_RO)
+                child.setProperty (name, node[name], nullptr);
+        }
+
+        break;
+    }
+
+    if (auto* device = getDevice (mac))
+        actOnRequest (node, property, *device);
+}
+
+void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& property, ZVKDevice& device)
+{
+    const bool isBrowser = device.getTypeName() == Browser.toString();
+    const bool isW9 = device.getTypeName() == W9.toString();
+
+    if (property == DeviceWantsLoadConfig_RO && node.hasProperty (property) && isBrowser)
+    {
+        loadConfigQueue.addIfNotAlreadyThere (&device);
+        node.removeProperty (property, nullptr);
+    }
+    else if (property == DeviceSaveConfig_RO && node.hasProperty (property) && isBrowser)
+    {
+        node.removeProperty (property, nullptr);
+    }
+    else if (property == DeviceWantsUpdate_RO && node.hasProperty (property) && (bool) node[property])
+    {
+        if (isBrowser)
+            node.removeProperty (property, nullptr);
+
+        if (isBrowser || isW9)
+            node.setProperty (DeviceOpen_RO, false, nullptr);
+    }
+
+    if (editableProperties().contains (property) && node.hasProperty (property))
+        device.setProperty (property.toString(), node[property].toString());
+}
+
+void DeviceTree::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+{
+    scheduleSave();
+}
+
+void DeviceTree::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+{
+    scheduleSave();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/ZVKApplicationProperties.h"
+#include "comms/ZVKDevice.h"
+#include "registry/DeviceIds.h"
+
+#include <map>
+#include <memory>
+
+class UserDialogs;
+
+/** The registry: the program's single model of every device ever seen.
+
+    It owns the registry tree (saved as the known-device file), the display tree that the
+    device view shows, and every device object. Views only write properties on display-tree
+    nodes; the registry mirrors those writes into the registry tree and acts on requests.
+*/
+class DeviceTree : public juce::ValueTree::Listener,
+                   private juce::MultiTimer,
+                   private juce::AsyncUpdater
+{
+public:
+    /** Where the registry finds its devices. Tests use loopback and ephemeral ports. */
+    struct Options
+    {
+        int devicePort = 9760;
+        int discoveryPort = 30303;
+        juce::String broadcastAddress { "255.255.255.255" };
+    };
+
+    /** Told at the end of every rebuild of the display tree. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void deviceTreeRebuilt() {}
+    };
+
+    enum TimerIds
+    {
+        saveTimer = 0,
+        discoveryTimer = 2,
+        supervisionTimer = 3
+    };
+
+    static inline const juce::String knownDeviceFile { "/ZVK Remote/ZVKRemote.xml" };
+
+    explicit DeviceTree (UserDialogs& dialogs);
+    DeviceTree (UserDialogs& dialogs, const Options& options);
+    ~DeviceTree() override;
+
+    //==============================================================================
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    juce::ValueTree getRegistryTree() const     { return registryTree; }
+    juce::ValueTree getDisplayTree() const      { return displayTree; }
+    ZVKApplicationProperties& getSettings()     { return *settings; }
+    const Options& getOptions() const noexcept  { return options; }
+
+    /** The device object for a MAC text, or null. */
+    ZVKDevice* getDevice (const juce::String& macAddress) const;
+
+    /** Files a device that has come online; the registry takes ownership. */
+    void addDevice (ZVKDevice* device);
+
+    void rebuildDisplayTree();
+    void scheduleSave();
+    void saveDevices();
+    void loadDevices();
+    void resetDevices();
+
+    juce::ValueTree findDeviceNode (const juce::String& macAddress) const;
+    juce::ValueTree findDisplayNode (const juce::String& macAddress) const;
+
+    /** Every property name that some device marked editable; writes of these are forwarded
+        to the device.
+    */
+    static juce::Array<juce::Identifier>& editableProperties();
+
+    bool isBroadcastEnabled() const noexcept   { return broadcastEnabled; }
+
+    /** How many times the known-device file was written; lets tests see the debounce. */
+    int getNumSaves() const noexcept           { return numSaves; }
+
+    /** The file moved aside at start-up because it could not be read, if any. */
+    juce::File getUnreadableFileKept() const   { return unreadableFileKept; }
+
+    //==============================================================================
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+private:
+    void timerCallback (int timerID) override;
+    void handleAsyncUpdate() override;
+
+    void settingChanged (const juce::Identifier& property);
+    void mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property);
+    void actOnRequest (juce::ValueTree& node, const juce::Identifier& property, ZVKDevice& device);
+    void confirmReset();
+
+    //==============================================================================
+    UserDialogs& dialogs;
+    const Options options;
+
+    bool saveDue = false;
+    juce::ValueTree registryTree { DeviceIds::Devices };
+    juce::ValueTree displayTree { DeviceIds::Devices };
+    juce::Array<Listener*> listeners;
+    std::map<juce::String, std::unique_ptr<ZVKDevice>> devices;
+    juce::Array<ZVKDevice*> loadConfigQueue;
+    bool broadcastEnabled = true;
+    std::unique_ptr<ZVKApplicationProperties> settings;
+
+    bool listeningToDisplayTree = false;
+    int numSaves = 0;
+    juce::File unreadableFileKept;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DeviceTree)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceTree)
+};

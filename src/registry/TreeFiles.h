@@ -1,0 +1,53 @@
+#pragma once
+
+#include "registry/JuceCore.h"
+
+class UserDialogs;
+
+/** The registry's file helpers. Each takes a path relative to the application-data folder
+    ("/ZVK Remote/ZVKRemote.xml"): the file is that folder's full path followed directly by
+    the text.
+*/
+namespace TreeFiles
+{
+    /** The file a relative path names. */
+    juce::File fileFor (const juce::String& relativePath);
+
+    /** Reads the file as an XML document into target. Returns false, leaving target untouched,
+        when the file is missing, empty, not XML or not a valid tree.
+    */
+    bool loadTreeFromFile (const juce::String& relativePath, juce::ValueTree& target);
+
+    /** Writes tree as an XML document, through a temporary file that then replaces the target.
+
+        Properties whose names cannot be written as XML attribute names are left out of the
+        file (they would make the whole document unreadable), and the text is parsed back and
+        compared before it replaces the old file. When the tree cannot be converted, the
+        "Error reading XML Data" box is shown and nothing is written.
+    */
+    bool saveTreeToFile (const juce::String& relativePath, const juce::ValueTree& tree, UserDialogs& dialogs);
+
+    /** Creates the file if missing and empties it. */
+    bool clearFile (const juce::String& relativePath);
+
+    /** True when the file exists, holds something, and is not an XML document that reads
+        back as a tree: such a file must not be overwritten by the next save.
+    */
+    bool isUnreadable (const juce::File& file);
+
+    /** Renames an unreadable file to "<name>.unreadable-<yyyymmdd-hhmmss>" beside it, so the
+        next save cannot destroy it. Returns the new file, or an invalid File on failure.
+    */
+    juce::File moveAside (const juce::File& file);
+
+    /** A copy of tree without the properties whose names are not valid XML attribute names. */
+    juce::ValueTree withStorableProperties (const juce::ValueTree& tree);
+
+    /** True for a property name that JUCE can write as an XML attribute and read back. */
+    bool isStorableName (const juce::Identifier& name);
+
+    /** Writes text to file through a temporary file, checking every step; the old content
+        stays when anything fails.
+    */
+    bool replaceFileContent (const juce::File& file, const juce::String& text);
+}

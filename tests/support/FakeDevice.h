@@ -1,0 +1,68 @@
+#pragma once
+
+#include "comms/ZVKDevice.h"
+
+namespace zvktest
+{
+/** A device object without a device behind it: the registry tests' stand-in. */
+class FakeDevice : public ZVKDevice
+{
+public:
+    FakeDevice (const juce::String& type, const juce::String& mac, const juce::String& ip = "127.0.0.1")
+        : typeName (type)
+    {
+        macAddress = mac;
+        ipAddress = ip;
+
+        if (type == "W9")
+        {
+            add ("DeviceName", "W9 Studio", true);
+            add ("DeviceModel", "W9", false);
+            add ("DeviceType", "Surround Processor", false);
+            add ("HardwareVersion", "1.2.3", false);
+            add ("FirmwareVersion", "4.5.6", false);
+        }
+        else
+        {
+            add ("DeviceName", "Browser Box", true);
+            add ("Location", "Rack 1", true);
+        }
+
+        add ("IPAddress", ip, false);
+        add ("MacAddress", mac, false);
+    }
+
+    juce::String getTypeName() const override   { return typeName; }
+    bool readInformation() override             { return true; }
+    bool pollStatus() override                  { ++polls; return online; }
+
+    bool setProperty (const juce::String& name, const juce::String& value) override
+    {
+        writes.add (name + "=" + value);
+
+        if (typeName == "W9" && (name != "DeviceName" || value.length() > 16))
+            return false;
+
+        return ZVKDevice::setProperty (name, value);
+    }
+
+    void add (const juce::String& name, const juce::String& value, bool editable)
+    {
+        properties.add (new DeviceProperty { name, value, editable });
+    }
+
+    juce::String valueOf (const juce::String& name) const
+    {
+        for (auto* p : properties)
+            if (p->name == name)
+                return p->value;
+
+        return {};
+    }
+
+    juce::String typeName;
+    juce::StringArray writes;
+    bool online = true;
+    int polls = 0;
+};
+}
