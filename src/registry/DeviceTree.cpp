@@ -13,13 +13,14 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     : dialogs (d), options (o)
 {
     settings = std::make_unique<ZVKApplicationProperties>();
-    settings->getTree().addListener (this);
+    settingsTree = settings->getTree();
+    settingsTree.addListener (this);
 
     registryTree.setProperty (WindowPosition_RO, defaultMainWindowPosition, nullptr);
 
     loadDevices();
 
-    broadcastEnabled = settings->getTree().getProperty (DoUDPBroadcast, true);
+    broadcastEnabled = settingsTree.getProperty (DoUDPBroadcast, true);
     startTimer (supervisionTimer, 500);
 }
 
@@ -36,7 +37,7 @@ DeviceTree::~DeviceTree()
     saveDevices();
 
     displayTree.removeListener (this);
-    settings->getTree().removeListener (this);
+    settingsTree.removeListener (this);
 
     devices.clear();
 }
@@ -232,7 +233,7 @@ void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     if (property == NodeSelected_RO)
         return;
 
-    if (tree == settings->getTree())
+    if (tree == settingsTree)
     {
         settingChanged (property);
         return;
@@ -252,8 +253,6 @@ void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
 
 void DeviceTree::settingChanged (const juce::Identifier& property)
 {
-    auto settingsTree = settings->getTree();
-
     if (property == ResetDeviceTree)
     {
         if (settingsTree.hasProperty (ResetDeviceTree))

@@ -112,6 +112,7 @@ private:
     juce::Array<ZVKDevice*> loadConfigQueue;
     bool broadcastEnabled = true;
     std::unique_ptr<ZVKApplicationProperties> settings;
+    juce::ValueTree settingsTree;   // a handle of our own: listeners belong to the handle
 
     bool listeningToDisplayTree = false;
     int numSaves = 0;

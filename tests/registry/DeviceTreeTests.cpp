@@ -307,7 +307,7 @@ TEST_F (DeviceTreeTest, UnreadableKnownDeviceFileIsKeptAside)
 {
     config.programFolder().createDirectory();
     const juce::String damaged ("<?xml version=\"1.0\"?>\n<Devices WindowPosition_RO=\"1 1 500 500\">\n<W9 MacAddress=\"00-");
-    knownDevices().replaceWithText (damaged);
+    knownDevices().replaceWithText (damaged, false, false, "\n");
 
     {
         DeviceTree tree (dialogs);
