@@ -3,6 +3,7 @@
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
+#include "view/DisplayTreeBuilder.h"
 
 using namespace DeviceIds;
 
@@ -13,6 +14,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     : dialogs (d), options (o)
 {
     settings = std::make_unique<ZVKApplicationProperties>();
+    groupComparator = std::make_unique<GroupComparator>();
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
 
@@ -22,6 +24,9 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
     broadcastEnabled = settingsTree.getProperty (DoUDPBroadcast, true);
     startTimer (supervisionTimer, 500);
+
+    sortTerms.setDeviceTree (registryTree);
+    sortTerms.addListener (this);
 }
 
 DeviceTree::~DeviceTree()
@@ -30,6 +35,7 @@ DeviceTree::~DeviceTree()
     stopTimer (discoveryTimer);
     stopTimer (supervisionTimer);
     cancelPendingUpdate();
+    sortTerms.removeListener (this);
 
     for (auto child : registryTree)
         child.setProperty (Online_RO, false, nullptr);
@@ -119,6 +125,7 @@ void DeviceTree::addDevice (ZVKDevice* device)
     node.removeProperty (DeviceUpdateComplete_RO, nullptr);
     node.removeProperty (DeviceUpdateProgress_RO, nullptr);
 
+    sortTerms.setDeviceTree (registryTree);
     rebuildDisplayTree();
 
     if (device->getTypeName() == W9.toString())
@@ -138,13 +145,16 @@ void DeviceTree::addDevice (ZVKDevice* device)
 //==============================================================================
 void DeviceTree::rebuildDisplayTree()
 {
-    displayTree.removeAllChildren (nullptr);
+    // A rebuild asked for earlier is answered by this one.
+    cancelPendingUpdate();
 
-    for (auto child : registryTree)
-    {
-        child.setProperty (Online_RO, getDevice (child[MacAddress].toString()) != nullptr, nullptr);
-        displayTree.appendChild (child.createCopy(), nullptr);
-    }
+    const auto rootType = sortTerms.getTerm (0).getFilterType().toString();
+    displayTree.setProperty (NodeDescription_RO, rootType, nullptr);
+    displayTree.setProperty (Property, rootType, nullptr);
+
+    DisplayTreeBuilder builder (registryTree, sortTerms, *groupComparator,
+                                [this] (const juce::String& mac) { return getDevice (mac) != nullptr; });
+    builder.rebuild (displayTree);
 
     if (! listeningToDisplayTree)
     {
@@ -248,6 +258,13 @@ void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     if (tree.hasProperty (MacAddress))
         mirrorDisplayNode (tree, property);
 
+    // A term grouping by this property must follow the new value.
+    if (sortTerms.usesType (property))
+    {
+        sortTerms.refreshType (property);
+        triggerAsyncUpdate();
+    }
+
     scheduleSave();
 }
 
@@ -330,6 +347,11 @@ void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& pr
 
     if (editableProperties().contains (property) && node.hasProperty (property))
         device.setProperty (property.toString(), node[property].toString());
+}
+
+void DeviceTree::sortTermChanged (int, SortTerm&)
+{
+    triggerAsyncUpdate();
 }
 
 void DeviceTree::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
