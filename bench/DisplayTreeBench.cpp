@@ -101,7 +101,7 @@ void runInFolder (int numDevices, bool grouped)
         terms.getTerm (1).setFilterType (DeviceIds::DeviceModel, false);
     }
 
-    const int repeats = numDevices >= 10000 ? 5 : 21;
+    const int repeats = numDevices >= 10000 ? 5 : (numDevices >= 1000 ? 21 : 201);
 
     tree.rebuildDisplayTree();
     const auto rebuildMs = millisecondsOf ([&] { tree.rebuildDisplayTree(); }, repeats);
@@ -140,15 +140,26 @@ void runInFolder (int numDevices, bool grouped)
 }
 }
 
-int main()
+// With arguments, only the sizes given are run (for profiling one size).
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    std::vector<int> sizes { 100, 1000, 10000 };
+
+    if (argc > 1)
+    {
+        sizes.clear();
+
+        for (int i = 1; i < argc; ++i)
+            sizes.push_back (std::max (1, std::atoi (argv[i])));
+    }
 
     std::printf ("Display tree rebuild against a deep copy of the registry tree (median times, ms)\n");
     std::printf ("%8s  %-9s %8s  %10s  %10s  %7s  %14s\n",
                  "devices", "grouping", "shown", "rebuild", "copy", "ratio", "with view rows");
 
-    for (int n : { 100, 1000, 10000 })
+    for (int n : sizes)
         for (bool grouped : { true, false })
             runSize (n, grouped);
 

@@ -4,63 +4,44 @@
 #include "view/GroupComparator.h"
 #include "view/SortTerms.h"
 
-#include <memory>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 using namespace DeviceIds;
 
 //==============================================================================
-/** The groups below a node, found by value text, so that each device finds its leaf in one
-    walk down instead of every leaf testing every device.
-*/
-struct DisplayTreeBuilder::GroupIndex
+/** One grouping term: the property and the values whose devices are shown. */
+struct DisplayTreeBuilder::Level
 {
-    /** levels: how many grouping levels lie below node; the leaves are the nodes at which
-        none is left.
-    */
-    GroupIndex (const juce::ValueTree& n, int levels) : node (n), isLeaf (levels == 0)
+    juce::Identifier property;
+    juce::String propertyText;
+    std::unordered_set<juce::String> shownValues;
+};
+
+/** A group node made during a rebuild and its subgroups by value, so that each device finds
+    its place in one walk down instead of every group testing every device.
+*/
+struct DisplayTreeBuilder::Group
+{
+    explicit Group (const juce::ValueTree& n) : node (n) {}
+
+    Group& subgroup (const Level& level, const juce::String& value)
     {
-        if (isLeaf)
-            return;
+        auto& slot = subgroups[value];
 
-        for (const auto& child : node)
+        if (slot == nullptr)
         {
-            if (property.isNull())
-                property = juce::Identifier (child[Property].toString());
-
-            groups.emplace (child[Value].toString(), std::make_unique<GroupIndex> (child, levels - 1));
-        }
-    }
-
-    /** The leaf a device belongs in, or null when one of its values is filtered out. */
-    GroupIndex* findLeaf (const juce::ValueTree& device)
-    {
-        auto* index = this;
-
-        while (! index->isLeaf)
-        {
-            if (index->groups.empty())
-                return nullptr;
-
-            const auto& p = index->property;
-            const auto text = device.hasProperty (p) ? device[p].toString() : notAvailableText;
-            const auto found = index->groups.find (text);
-
-            if (found == index->groups.end())
-                return nullptr;
-
-            index = found->second.get();
+            juce::ValueTree group { juce::Identifier (value) };
+            group.setProperty (Property, level.propertyText, nullptr);
+            group.setProperty (Value, value, nullptr);
+            node.appendChild (group, nullptr);
+            slot = std::make_unique<Group> (group);
         }
 
-        return index;
+        return *slot;
     }
 
     juce::ValueTree node;
-    const bool isLeaf;
-    juce::Identifier property;
-    std::unordered_map<juce::String, std::unique_ptr<GroupIndex>> groups;
+    std::unordered_map<juce::String, std::unique_ptr<Group>> subgroups;
 };
 
 //==============================================================================
@@ -69,6 +50,8 @@ DisplayTreeBuilder::DisplayTreeBuilder (const juce::ValueTree& registry, SortTer
     : registryTree (registry), terms (t), comparator (c), isConnected (std::move (connected))
 {
 }
+
+DisplayTreeBuilder::~DisplayTreeBuilder() = default;
 
 void DisplayTreeBuilder::rebuild (juce::ValueTree& displayRoot)
 {
@@ -89,7 +72,7 @@ void DisplayTreeBuilder::rebuild (juce::ValueTree& displayRoot)
     displayRoot.removeAllChildren (nullptr);
 
     juce::ValueTree staging (displayRoot.getType());
-    buildGroups (staging, &terms.getTerm (0));
+    buildGroups (&terms.getTerm (0));
     populateGroups (staging);
     pruneEmptyGroups (staging);
 
@@ -105,57 +88,55 @@ void DisplayTreeBuilder::rebuild (juce::ValueTree& displayRoot)
 }
 
 //==============================================================================
-void DisplayTreeBuilder::buildGroups (juce::ValueTree& node, SortTerm* term)
+void DisplayTreeBuilder::buildGroups (SortTerm* term)
 {
-    if (term == nullptr)
-        return;
+    levels.clear();
 
-    if (! term->isGrouping())
+    for (; term != nullptr; term = terms.nextTerm (*term))
     {
-        buildGroups (node, terms.nextTerm (*term));
-        return;
-    }
-
-    const auto filterType = term->getFilterType().toString();
-
-    // Two entries of one name (a hand-edited file) would show the same devices twice.
-    std::unordered_set<juce::String> made;
-
-    for (int i = 0; i < term->getNumEntries(); ++i)
-    {
-        const auto entry = term->getEntry (i);
-        const auto name = entry[Name].toString();
-
-        if (! (bool) entry[Enabled] || name.isEmpty() || ! made.insert (name).second)
+        if (! term->isGrouping())
             continue;
 
-        juce::ValueTree group { juce::Identifier (name) };
-        group.setProperty (Property, filterType, nullptr);
-        group.setProperty (Value, name, nullptr);
-        node.appendChild (group, nullptr);
+        Level level;
+        level.property = term->getFilterType();
+        level.propertyText = level.property.toString();
 
-        buildGroups (group, terms.nextTerm (*term));
+        for (int i = 0; i < term->getNumEntries(); ++i)
+        {
+            const auto entry = term->getEntry (i);
+            const auto name = entry[Name].toString();
+
+            if ((bool) entry[Enabled] && name.isNotEmpty())
+                level.shownValues.insert (name);
+        }
+
+        levels.push_back (std::move (level));
     }
-
-    comparator.sortChildren (node);
 }
 
 void DisplayTreeBuilder::populateGroups (juce::ValueTree& node)
 {
-    // A group whose next term has every value switched off is not a leaf: its devices are
-    // all filtered out, rather than shown ungrouped.
-    int levels = 0;
-
-    for (int i = 0; i < SortTerms::numTerms; ++i)
-        levels += terms.getTerm (i).isGrouping() ? 1 : 0;
-
-    GroupIndex index (node, levels);
+    Group top (node);
 
     for (auto device : registryTree)
     {
-        auto* leaf = index.findLeaf (device);
+        auto* group = &top;
 
-        if (leaf == nullptr)
+        for (const auto& level : levels)
+        {
+            const auto value = device.hasProperty (level.property) ? device[level.property].toString()
+                                                                   : notAvailableText;
+
+            if (level.shownValues.count (value) == 0)
+            {
+                group = nullptr;
+                break;
+            }
+
+            group = &group->subgroup (level, value);
+        }
+
+        if (group == nullptr)
             continue;
 
         const auto mac = device[MacAddress].toString();
@@ -166,8 +147,22 @@ void DisplayTreeBuilder::populateGroups (juce::ValueTree& node)
         if (selectedDevices.count (mac) != 0)
             copy.setProperty (NodeSelected_RO, true, nullptr);
 
-        leaf->node.appendChild (copy, nullptr);
+        group->node.appendChild (copy, nullptr);
     }
+
+    sortGroups (node, 0);
+}
+
+void DisplayTreeBuilder::sortGroups (juce::ValueTree& node, int depth)
+{
+    // Below the last level are the device copies, which keep registry order.
+    if (depth >= (int) levels.size())
+        return;
+
+    comparator.sortChildren (node);
+
+    for (auto child : node)
+        sortGroups (child, depth + 1);
 }
 
 void DisplayTreeBuilder::pruneEmptyGroups (juce::ValueTree& node)

@@ -3,18 +3,22 @@
 #include "registry/JuceCore.h"
 
 #include <functional>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 class GroupComparator;
 class SortTerm;
 class SortTerms;
 
-/** Fills the display tree from the registry tree by the sort terms: group nodes for the
-    enabled values of each grouping term, copies of the matching device nodes below the
-    deepest groups, and no group left without devices.
+/** Fills the display tree from the registry tree by the sort terms: a level of groups per
+    grouping term, one group per enabled value, and below the groups of the last level the
+    copies of the devices whose values match, in registry order. A device whose value of a
+    grouped property is switched off (or has no entry) is not shown.
 
     Group nodes are typed by their value text and carry Property (the term's filter type) and
-    Value (the value text); a device without the property belongs to the "N/A" group.
+    Value (the value text); a device without the property, or with the text "N/A", belongs to
+    the "N/A" group. Groups are ordered by GroupComparator, so "N/A" comes last.
 */
 class DisplayTreeBuilder
 {
@@ -24,6 +28,7 @@ public:
 
     DisplayTreeBuilder (const juce::ValueTree& registryTree, SortTerms& terms,
                         GroupComparator& comparator, ConnectedTest isConnected);
+    ~DisplayTreeBuilder();
 
     /** Empties the display root and refills it (its own properties are the caller's).
 
@@ -33,31 +38,35 @@ public:
     */
     void rebuild (juce::ValueTree& displayRoot);
 
-    /** Appends a group per enabled, non-empty value of term below node, and the groups of
-        the following terms below each, sorted. A term of "All" passes on to the next term.
+    /** Collects the grouping levels from term on: for each term that groups, its property and
+        its enabled, non-empty values; terms of "All" add no level.
     */
-    void buildGroups (juce::ValueTree& node, SortTerm* term);
+    void buildGroups (SortTerm* term);
 
-    /** Appends to every leaf below node (node itself when no term groups) a copy of each
-        registry device that matches the leaf's groups, in registry order, after setting the
-        registry node's Online_RO to whether its device object exists. Leaves are the groups
-        of the last grouping term, so when every value of a term is switched off no device
-        is shown.
+    /** Appends below node a copy of every registry device that passes the levels, inside its
+        chain of groups, which is made when its first device arrives; then sorts the groups.
+        Before a device is copied, its registry node's Online_RO is set to whether its device
+        object exists.
     */
     void populateGroups (juce::ValueTree& node);
 
-    /** Removes, depth first, every group that is left without children. Device copies are
+    /** Removes, depth first, every group left without children. Groups are only made for
+        devices, so this finds nothing unless node held groups before; device copies are
         never removed, whatever properties a device reports.
     */
     void pruneEmptyGroups (juce::ValueTree& node);
 
 private:
-    struct GroupIndex;
+    struct Level;
+    struct Group;
+
+    void sortGroups (juce::ValueTree& node, int depth);
 
     juce::ValueTree registryTree;
     SortTerms& terms;
     GroupComparator& comparator;
     ConnectedTest isConnected;
+    std::vector<Level> levels;
     std::unordered_set<juce::String> selectedDevices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayTreeBuilder)
