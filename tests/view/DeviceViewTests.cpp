@@ -5,6 +5,7 @@
 #include "view/DeviceViewEditor.h"
 #include "view/DeviceViewItem.h"
 #include "view/DeviceViewPropertyEditor.h"
+#include "view/JuceMenuPresenter.h"
 #include "view/ScriptedMenus.h"
 #include "view/ViewTestHelpers.h"
 
@@ -680,4 +681,20 @@ TEST_F (DeviceViewTest, DevicesOfDifferentKindsShowAnEmptyPanel)
 
     select ({});
     EXPECT_TRUE (rows().isEmpty());
+}
+
+//==============================================================================
+TEST (JuceMenuPresenterTest, ADismissedMenuAnswersZero)
+{
+    JuceMenuPresenter presenter;
+    juce::PopupMenu menu;
+    menu.addItem (1, "Update Firmware");
+
+    int answer = -1;
+    presenter.showMenu (menu, 130, [&answer] (int choice) { answer = choice; });
+    zvktest::pumpFor (50);
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    EXPECT_TRUE (zvktest::pumpUntil ([&answer] { return answer != -1; }, 2000));
+    EXPECT_EQ (answer, 0);
 }

@@ -41,6 +41,17 @@ struct SortDialogTest : public ::testing::Test
         registry->addDevice (d);
     }
 
+    /** Term 0 grouping two browsers by Location, "Rack 2" switched off. */
+    SortTerm& twoRacksWithTheSecondOff()
+    {
+        addBrowser (1, "Rack 1");
+        addBrowser (2, "Rack 2");
+        auto& term = terms().getTerm (0);
+        term.setFilterType ("Location", true);
+        term.setFilterEnabled (1, false);
+        return term;
+    }
+
     static juce::StringArray comboItems (juce::ComboBox& box)
     {
         juce::StringArray items;
@@ -120,11 +131,7 @@ TEST_F (SortDialogTest, ChoosingAPropertyGroupsTheTermAndShowsItsValues)
 
 TEST_F (SortDialogTest, TogglingARowSwitchesItsValue)
 {
-    addBrowser (1, "Rack 1");
-    addBrowser (2, "Rack 2");
-    auto& term = terms().getTerm (0);
-    term.setFilterType ("Location", true);
-    term.setFilterEnabled (1, false);
+    auto& term = twoRacksWithTheSecondOff();
 
     SortDialog dialog;
     dialog.showTerm (term);
@@ -142,11 +149,7 @@ TEST_F (SortDialogTest, TogglingARowSwitchesItsValue)
 
 TEST_F (SortDialogTest, RowsCarryATickOrACross)
 {
-    addBrowser (1, "Rack 1");
-    addBrowser (2, "Rack 2");
-    auto& term = terms().getTerm (0);
-    term.setFilterType ("Location", true);
-    term.setFilterEnabled (1, false);
+    auto& term = twoRacksWithTheSecondOff();
 
     SortDialog dialog;
     dialog.setBounds (0, 0, 160, 130);
