@@ -113,55 +113,66 @@ TEST (BargraphComponent, LightsFromTheBottom)
     EXPECT_TRUE (yellowish.getRed() > 200 && yellowish.getGreen() > 200) << "yellow a fifth of the way down";
 }
 
-/** Counts the repaints of the component it is attached to. */
-struct RepaintCounter : public juce::CachedComponentImage
+/** Counts the repaints of a visible component, off the desktop: the component reports every
+    repaint to its cached image before anything else.
+*/
+class RepaintCounter
 {
-    int count = 0;
+public:
+    explicit RepaintCounter (juce::Component& c) : component (c)
+    {
+        component.setVisible (true);
+        component.setCachedComponentImage (image);
+        image->count = 0;   // attaching it repaints once
+    }
 
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override                           { ++count; return false; }
-    bool invalidate (const juce::Rectangle<int>&) override  { ++count; return false; }
-    void releaseResources() override {}
+    ~RepaintCounter()       { component.setCachedComponentImage (nullptr); }
+
+    int count() const       { return image->count; }
+
+private:
+    struct CountingImage : public juce::CachedComponentImage
+    {
+        int count = 0;
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override                           { ++count; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override  { ++count; return false; }
+        void releaseResources() override {}
+    };
+
+    juce::Component& component;
+    CountingImage* image = new CountingImage();   // owned by the component
 };
 
 TEST (BargraphComponent, RepaintsOnlyWhenTheLevelChanges)
 {
     BargraphComponent meter;
     meter.setSize (12, 90);
-    meter.setVisible (true);
-    auto* counter = new RepaintCounter();
-    meter.setCachedComponentImage (counter);
-    counter->count = 0;   // attaching it repaints once
+    RepaintCounter repaints (meter);
 
     meter.setLevel (0.5f);
-    EXPECT_EQ (counter->count, 1);
+    EXPECT_EQ (repaints.count(), 1);
     meter.setLevel (0.5f);
-    EXPECT_EQ (counter->count, 1) << "the same level twice repaints once";
+    EXPECT_EQ (repaints.count(), 1) << "the same level twice repaints once";
     meter.setLevel (0.6f);
-    EXPECT_EQ (counter->count, 2);
+    EXPECT_EQ (repaints.count(), 2);
     meter.setLevel (-1.0f);
     meter.setLevel (0.0f);
-    EXPECT_EQ (counter->count, 3) << "both mean an empty meter";
+    EXPECT_EQ (repaints.count(), 3) << "both mean an empty meter";
     meter.setLevel (std::nanf (""));
-    EXPECT_EQ (counter->count, 3);
-
-    meter.setCachedComponentImage (nullptr);
+    EXPECT_EQ (repaints.count(), 3);
 }
 
 TEST (LedComponent, RepaintsOnEverySetState)
 {
     LedComponent led;
     led.setSize (11, 11);
-    led.setVisible (true);
-    auto* counter = new RepaintCounter();
-    led.setCachedComponentImage (counter);
-    counter->count = 0;
+    RepaintCounter repaints (led);
 
     led.setState (1);
     led.setState (1);
-    EXPECT_EQ (counter->count, 2);
-
-    led.setCachedComponentImage (nullptr);
+    EXPECT_EQ (repaints.count(), 2);
 }
 
 //==============================================================================
