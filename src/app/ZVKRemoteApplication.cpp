@@ -9,10 +9,12 @@ void ZVKRemoteApplication::initialise (const juce::String&)
 {
     mainWindow.reset();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    quitSignals = std::make_unique<QuitSignalHandler>();
 }
 
 void ZVKRemoteApplication::shutdown()
 {
+    quitSignals.reset();
     mainWindow.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/JuceGui.h"
 #include "app/JuceUserDialogs.h"
+#include "app/QuitSignalHandler.h"
 
 class MainContentComponent;
 
@@ -48,4 +49,5 @@ public:
 
 private:
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<QuitSignalHandler> quitSignals;
 };

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "app/ZVKApplicationProperties.h"
+#include "comms/W9DeviceListener.h"
 #include "comms/ZVKDevice.h"
+#include "comms/ZVKDeviceListener.h"
 #include "registry/DeviceIds.h"
+#include "registry/EventLog.h"
+#include "registry/UdpDiscovery.h"
 #include "view/GroupComparator.h"
 #include "view/SortTerms.h"
 
@@ -20,7 +24,10 @@ class UserDialogs;
 class DeviceTree : public juce::ValueTree::Listener,
                    public SortTerms::Listener,
                    private juce::MultiTimer,
-                   private juce::AsyncUpdater
+                   private juce::AsyncUpdater,
+                   private ZVKDeviceListener,
+                   private W9DeviceListener,
+                   private UdpRxListener
 {
 public:
     /** Where the registry finds its devices. Tests use loopback and ephemeral ports. */
@@ -74,6 +81,22 @@ public:
     void loadDevices();
     void resetDevices();
 
+    //==============================================================================
+    /** Connects a browser device that answered discovery, or reconnects the one already
+        known for mac at that address. Returns false when a new device could not connect.
+    */
+    bool connectBrowserDevice (const juce::String& ipAddress, const juce::String& macAddress);
+
+    /** Connects a W9 that answered discovery; a known W9 that is still connected is left alone. */
+    bool connectW9Device (const juce::String& ipAddress, const juce::String& macAddress);
+
+    /** Reads the device's information, logs its arrival and files it (the registry owns it). */
+    void deviceCameOnline (ZVKDevice* device);
+
+    /** Polls every device and keeps its node's Online_RO current (timer 3). */
+    void superviseDevices();
+
+    //==============================================================================
     juce::ValueTree findDeviceNode (const juce::String& macAddress) const;
     juce::ValueTree findDisplayNode (const juce::String& macAddress) const;
 
@@ -83,6 +106,11 @@ public:
     static juce::Array<juce::Identifier>& editableProperties();
 
     bool isBroadcastEnabled() const noexcept   { return broadcastEnabled; }
+
+    /** The discovery socket, or null. */
+    UdpDiscovery* getDiscovery() const noexcept { return discovery.get(); }
+
+    EventLog& getEventLog() noexcept            { return eventLog; }
 
     /** How many times the known-device file was written; lets tests see the debounce. */
     int getNumSaves() const noexcept           { return numSaves; }
@@ -99,6 +127,12 @@ public:
 private:
     void timerCallback (int timerID) override;
     void handleAsyncUpdate() override;
+    void udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* senderAddress) override;
+
+    void commsError (ZVKDevice*) override {}
+    void psuStateChanged (W9Device* device, int supplyIndex, bool on) override;
+    void videoReferenceChanged (W9Device* device, bool locked) override;
+    void audioSyncChanged (W9Device* device, bool locked) override;
 
     void settingChanged (const juce::Identifier& property);
     void mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property);
@@ -117,7 +151,9 @@ private:
     juce::Array<Listener*> listeners;
     std::map<juce::String, std::unique_ptr<ZVKDevice>> devices;
     juce::Array<ZVKDevice*> loadConfigQueue;
+    EventLog eventLog { dialogs };
     bool broadcastEnabled = true;
+    std::unique_ptr<UdpDiscovery> discovery;
     std::unique_ptr<ZVKApplicationProperties> settings;
     juce::ValueTree settingsTree;   // a handle of our own: listeners belong to the handle
 

@@ -1,0 +1,46 @@
+#include "app/QuitSignalHandler.h"
+
+#include <csignal>
+
+namespace
+{
+    volatile std::sig_atomic_t quitRequested = 0;
+
+    extern "C" void onQuitSignal (int)
+    {
+        quitRequested = 1;
+    }
+
+    const int handledSignals[] = { SIGINT, SIGTERM, SIGHUP };
+}
+
+QuitSignalHandler::QuitSignalHandler()
+{
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset (&action.sa_mask);
+
+    for (auto s : handledSignals)
+        sigaction (s, &action, nullptr);
+
+    startTimer (100);
+}
+
+QuitSignalHandler::~QuitSignalHandler()
+{
+    stopTimer();
+
+    for (auto s : handledSignals)
+        std::signal (s, SIG_DFL);
+}
+
+void QuitSignalHandler::timerCallback()
+{
+    if (quitRequested != 0)
+    {
+        quitRequested = 0;
+
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+}
