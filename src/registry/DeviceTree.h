@@ -1,8 +1,14 @@
 #pragma once
 
 #include "app/ZVKApplicationProperties.h"
+#include "comms/W9DeviceListener.h"
 #include "comms/ZVKDevice.h"
+#include "comms/ZVKDeviceListener.h"
 #include "registry/DeviceIds.h"
+#include "registry/EventLog.h"
+#include "registry/UdpDiscovery.h"
+#include "view/GroupComparator.h"
+#include "view/SortTerms.h"
 
 #include <map>
 #include <memory>
@@ -16,8 +22,12 @@ class UserDialogs;
     nodes; the registry mirrors those writes into the registry tree and acts on requests.
 */
 class DeviceTree : public juce::ValueTree::Listener,
+                   public SortTerms::Listener,
                    private juce::MultiTimer,
-                   private juce::AsyncUpdater
+                   private juce::AsyncUpdater,
+                   private ZVKDeviceListener,
+                   private W9DeviceListener,
+                   private UdpRxListener
 {
 public:
     /** Where the registry finds its devices. Tests use loopback and ephemeral ports. */
@@ -56,6 +66,7 @@ public:
     juce::ValueTree getRegistryTree() const     { return registryTree; }
     juce::ValueTree getDisplayTree() const      { return displayTree; }
     ZVKApplicationProperties& getSettings()     { return *settings; }
+    SortTerms& getSortTerms()                   { return sortTerms; }
     const Options& getOptions() const noexcept  { return options; }
 
     /** The device object for a MAC text, or null. */
@@ -70,6 +81,22 @@ public:
     void loadDevices();
     void resetDevices();
 
+    //==============================================================================
+    /** Connects a browser device that answered discovery, or reconnects the one already
+        known for mac at that address. Returns false when a new device could not connect.
+    */
+    bool connectBrowserDevice (const juce::String& ipAddress, const juce::String& macAddress);
+
+    /** Connects a W9 that answered discovery; a known W9 that is still connected is left alone. */
+    bool connectW9Device (const juce::String& ipAddress, const juce::String& macAddress);
+
+    /** Reads the device's information, logs its arrival and files it (the registry owns it). */
+    void deviceCameOnline (ZVKDevice* device);
+
+    /** Polls every device and keeps its node's Online_RO current (timer 3). */
+    void superviseDevices();
+
+    //==============================================================================
     juce::ValueTree findDeviceNode (const juce::String& macAddress) const;
     juce::ValueTree findDisplayNode (const juce::String& macAddress) const;
 
@@ -79,6 +106,11 @@ public:
     static juce::Array<juce::Identifier>& editableProperties();
 
     bool isBroadcastEnabled() const noexcept   { return broadcastEnabled; }
+
+    /** The discovery socket, or null. */
+    UdpDiscovery* getDiscovery() const noexcept { return discovery.get(); }
+
+    EventLog& getEventLog() noexcept            { return eventLog; }
 
     /** How many times the known-device file was written; lets tests see the debounce. */
     int getNumSaves() const noexcept           { return numSaves; }
@@ -90,10 +122,17 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void sortTermChanged (int termIndex, SortTerm& term) override;
 
 private:
     void timerCallback (int timerID) override;
     void handleAsyncUpdate() override;
+    void udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* senderAddress) override;
+
+    void commsError (ZVKDevice*) override {}
+    void psuStateChanged (W9Device* device, int supplyIndex, bool on) override;
+    void videoReferenceChanged (W9Device* device, bool locked) override;
+    void audioSyncChanged (W9Device* device, bool locked) override;
 
     void settingChanged (const juce::Identifier& property);
     void mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property);
@@ -105,12 +144,16 @@ private:
     const Options options;
 
     bool saveDue = false;
+    SortTerms sortTerms { dialogs };
     juce::ValueTree registryTree { DeviceIds::Devices };
     juce::ValueTree displayTree { DeviceIds::Devices };
+    std::unique_ptr<GroupComparator> groupComparator;
     juce::Array<Listener*> listeners;
     std::map<juce::String, std::unique_ptr<ZVKDevice>> devices;
     juce::Array<ZVKDevice*> loadConfigQueue;
+    EventLog eventLog { dialogs };
     bool broadcastEnabled = true;
+    std::unique_ptr<UdpDiscovery> discovery;
     std::unique_ptr<ZVKApplicationProperties> settings;
     juce::ValueTree settingsTree;   // a handle of our own: listeners belong to the handle
 

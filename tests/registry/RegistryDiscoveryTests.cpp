@@ -1,0 +1,135 @@
+#include "registry/DeviceTree.h"
+#include "support/TestHelpers.h"
+#include "LoopbackUdp.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace DeviceIds;
+
+namespace
+{
+/** The "devices": a socket on the broadcast address that counts the requests reaching it. */
+struct RequestCounter : public zvktest::LoopbackUdp
+{
+    using LoopbackUdp::LoopbackUdp;
+
+    /** Requests that arrived since the last call. */
+    int take() const
+    {
+        int n = 0;
+
+        while (receive (20) == "D")
+            ++n;
+
+        return n;
+    }
+};
+
+struct RegistryDiscoveryTest : public ::testing::Test
+{
+    zvktest::ScopedConfigFolder config;
+    zvktest::FakeDialogs dialogs;
+    RequestCounter devices { "127.0.0.93" };
+
+    DeviceTree::Options options() const
+    {
+        DeviceTree::Options o;
+        o.discoveryPort = devices.port;
+        o.broadcastAddress = devices.address;
+        return o;
+    }
+
+    void storeBroadcastSetting (bool on)
+    {
+        config.programFolder().createDirectory();
+        ZVKApplicationProperties::settingsFile().replaceWithText (
+            juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"Do UDP Broadcast\" val=\"")
+            + (on ? "1" : "0") + "\"/></PROPERTIES>\n");
+    }
+};
+}
+
+//==============================================================================
+TEST_F (RegistryDiscoveryTest, RequestGoesOutOnceOnTheFirstTick)
+{
+    DeviceTree tree (dialogs, options());
+    ASSERT_NE (tree.getDiscovery(), nullptr);
+    EXPECT_TRUE (tree.getDiscovery()->isOpen());
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree.getDiscovery()->hasSentRequest(); }, 1000));
+    zvktest::pumpFor (700);
+    EXPECT_EQ (devices.take(), 1);
+}
+
+TEST_F (RegistryDiscoveryTest, BroadcastOffAtStartUpMeansNoDiscoveryForTheWholeRun)
+{
+    storeBroadcastSetting (false);
+
+    DeviceTree tree (dialogs, options());
+    EXPECT_FALSE (tree.isBroadcastEnabled());
+    zvktest::pumpFor (500);
+
+    tree.getSettings().getTree().setProperty (DoUDPBroadcast, true, nullptr);
+    EXPECT_TRUE (tree.isBroadcastEnabled());
+    zvktest::pumpFor (600);
+
+    EXPECT_FALSE (tree.getDiscovery()->hasSentRequest());
+    EXPECT_EQ (devices.take(), 0);
+}
+
+TEST_F (RegistryDiscoveryTest, SwitchingBroadcastOffPausesDiscoveryAndOnResumesIt)
+{
+    DeviceTree tree (dialogs, options());
+    tree.getSettings().getTree().setProperty (DoUDPBroadcast, false, nullptr);
+
+    zvktest::pumpFor (600);
+    EXPECT_FALSE (tree.getDiscovery()->hasSentRequest());
+    EXPECT_EQ (devices.take(), 0);
+
+    tree.getSettings().getTree().setProperty (DoUDPBroadcast, true, nullptr);
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree.getDiscovery()->hasSentRequest(); }, 1000));
+    zvktest::pumpFor (100);
+    EXPECT_EQ (devices.take(), 1);
+}
+
+TEST_F (RegistryDiscoveryTest, ResetSendsTheRequestAgainWhileBroadcasting)
+{
+    dialogs.twoButtonAnswers = { true };
+    DeviceTree tree (dialogs, options());
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree.getDiscovery()->hasSentRequest(); }, 1000));
+    zvktest::pumpFor (100);
+    ASSERT_EQ (devices.take(), 1);
+
+    tree.getSettings().getTree().setProperty (ResetDeviceTree, true, nullptr);
+    ASSERT_EQ (dialogs.count ("question"), 1);
+
+    zvktest::pumpFor (500);
+    EXPECT_EQ (devices.take(), 1);
+    EXPECT_TRUE (tree.getDiscovery()->hasSentRequest());
+}
+
+TEST_F (RegistryDiscoveryTest, ResetWithBroadcastOffSendsNothing)
+{
+    dialogs.twoButtonAnswers = { true };
+    DeviceTree tree (dialogs, options());
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree.getDiscovery()->hasSentRequest(); }, 1000));
+
+    tree.getSettings().getTree().setProperty (DoUDPBroadcast, false, nullptr);
+    tree.getSettings().getTree().setProperty (ResetDeviceTree, true, nullptr);
+    zvktest::pumpFor (500);
+
+    EXPECT_TRUE (tree.getDiscovery()->hasSentRequest());
+    zvktest::pumpFor (100);
+    EXPECT_EQ (devices.take(), 1);   // the first request only
+}
+
+TEST_F (RegistryDiscoveryTest, TheRegistryOpensTheDaysLogAtStartUp)
+{
+    DeviceTree tree (dialogs, options());
+
+    const auto expected = config.programFolder().getChildFile (EventLog::fileNameFor (juce::Time::getCurrentTime()));
+    EXPECT_EQ (tree.getEventLog().getFile(), expected);
+    EXPECT_TRUE (expected.existsAsFile());
+    EXPECT_EQ (dialogs.count ("warning"), 0);
+}
