@@ -6,6 +6,7 @@
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
+#include "view/DisplayTreeBuilder.h"
 
 using namespace DeviceIds;
 
@@ -42,6 +43,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     : dialogs (d), options (o)
 {
     settings = std::make_unique<ZVKApplicationProperties>();
+    groupComparator = std::make_unique<GroupComparator>();
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
 
@@ -58,6 +60,9 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     // Switching broadcasting on later resumes discovery only when it was on at start-up.
     if (broadcastEnabled)
         startTimer (discoveryTimer, 200);
+
+    sortTerms.setDeviceTree (registryTree);
+    sortTerms.addListener (this);
 }
 
 DeviceTree::~DeviceTree()
@@ -66,6 +71,7 @@ DeviceTree::~DeviceTree()
     stopTimer (discoveryTimer);
     stopTimer (supervisionTimer);
     cancelPendingUpdate();
+    sortTerms.removeListener (this);
 
     for (auto child : registryTree)
         child.setProperty (Online_RO, false, nullptr);
@@ -175,6 +181,7 @@ void DeviceTree::addDevice (ZVKDevice* device)
     node.removeProperty (DeviceUpdateComplete_RO, nullptr);
     node.removeProperty (DeviceUpdateProgress_RO, nullptr);
 
+    sortTerms.setDeviceTree (registryTree);
     rebuildDisplayTree();
 
     if (device->getTypeName() == W9.toString())
@@ -194,13 +201,16 @@ void DeviceTree::addDevice (ZVKDevice* device)
 //==============================================================================
 void DeviceTree::rebuildDisplayTree()
 {
-    displayTree.removeAllChildren (nullptr);
+    // A rebuild asked for earlier is answered by this one.
+    cancelPendingUpdate();
 
-    for (auto child : registryTree)
-    {
-        child.setProperty (Online_RO, getDevice (child[MacAddress].toString()) != nullptr, nullptr);
-        displayTree.appendChild (child.createCopy(), nullptr);
-    }
+    const auto rootType = sortTerms.getTerm (0).getFilterType().toString();
+    displayTree.setProperty (NodeDescription_RO, rootType, nullptr);
+    displayTree.setProperty (Property, rootType, nullptr);
+
+    DisplayTreeBuilder builder (registryTree, sortTerms, *groupComparator,
+                                [this] (const juce::String& mac) { return getDevice (mac) != nullptr; });
+    builder.rebuild (displayTree);
 
     if (! listeningToDisplayTree)
     {
@@ -447,6 +457,13 @@ void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     if (tree.hasProperty (MacAddress))
         mirrorDisplayNode (tree, property);
 
+    // A term grouping by this property must follow the new value.
+    if (sortTerms.usesType (property))
+    {
+        sortTerms.refreshType (property);
+        triggerAsyncUpdate();
+    }
+
     scheduleSave();
 }
 
@@ -529,6 +546,11 @@ void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& pr
 
     if (editableProperties().contains (property) && node.hasProperty (property))
         device.setProperty (property.toString(), node[property].toString());
+}
+
+void DeviceTree::sortTermChanged (int, SortTerm&)
+{
+    triggerAsyncUpdate();
 }
 
 void DeviceTree::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
