@@ -1,26 +1,109 @@
 #include "app/MainContentComponent.h"
 
+#include "app/AddDeviceDialog.h"
+#include "app/PrefsDialog.h"
 #include "app/RemoteColours.h"
+#include "editors/BrowserEmulation.h"
+#include "registry/NodeHelpers.h"
 
-MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Options& options)
-    : dialogs (d)
+using namespace DeviceIds;
+
+namespace
+{
+    bool isDeviceNode (const juce::ValueTree& node)
+    {
+        return node.hasProperty (MacAddress);
+    }
+
+    template <typename Fn>
+    void forEachDeviceNode (const juce::ValueTree& tree, Fn&& fn)
+    {
+        if (isDeviceNode (tree))
+            fn (tree);
+
+        for (const auto& child : tree)
+            forEachDeviceNode (child, fn);
+    }
+
+    void launchDialog (juce::Component* content, const juce::String& title, juce::Component& centreAround,
+                       std::function<void (int)> onClosed)
+    {
+        juce::DialogWindow::LaunchOptions options;
+        options.content.setOwned (content);
+        options.dialogTitle = title;
+        options.componentToCentreAround = &centreAround;
+        options.dialogBackgroundColour = juce::Colour (0xff808080);
+        options.escapeKeyTriggersCloseButton = true;
+        options.resizable = false;
+
+        if (auto* window = options.launchAsync())
+            juce::ModalComponentManager::getInstance()->attachCallback (window,
+                juce::ModalCallbackFunction::create (std::move (onClosed)));
+    }
+}
+
+//==============================================================================
+MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Options& options,
+                                            BrowserEditor::Backend backend)
+    : dialogs (d),
+      browserBackend (std::move (backend))
 {
     deviceTree = std::make_unique<DeviceTree> (dialogs, options);
+
+    BrowserEmulation::ensureStandardsMode();
+
     deviceTree->addListener (this);
+
+    displayTree = deviceTree->getDisplayTree();
+    displayTree.addListener (this);
     deviceTree->rebuildDisplayTree();
+
     setSize (800, 600);
 }
 
 MainContentComponent::~MainContentComponent()
 {
+    // The windows first: their editors point into the display tree the registry owns.
+    editorWindows.clear();
+
+    displayTree.removeListener (this);
     deviceTree->removeListener (this);
     deviceTree.reset();
+
+    aboutBox.dismiss();
 }
 
+//==============================================================================
 void MainContentComponent::dismissTransientWindows()
 {
+    if (aboutBox.isOnDesktop())
+        aboutBox.dismiss();
 }
 
+void MainContentComponent::showAboutBox()
+{
+    aboutBox.showCentredOn (*this);
+}
+
+void MainContentComponent::showPrefsDialog()
+{
+    launchDialog (new PrefsDialog (deviceTree->getSettings().getTree()), "ZVK Remote Prefs", *this, {});
+}
+
+void MainContentComponent::showAddDeviceDialog()
+{
+    auto* dialog = new AddDeviceDialog();
+    juce::Component::SafePointer<AddDeviceDialog> safeDialog (dialog);
+
+    launchDialog (dialog, "Add Device at IP Address", *this,
+                  [safeDialog] (int result)
+                  {
+                      if (result == 1 && safeDialog != nullptr)
+                          safeDialog->getAddress();
+                  });
+}
+
+//==============================================================================
 void MainContentComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::white);
@@ -30,6 +113,140 @@ void MainContentComponent::resized()
 {
 }
 
+void MainContentComponent::focusOfChildComponentChanged (FocusChangeType)
+{
+    bringProgramWindowsForward();
+}
+
+void MainContentComponent::bringProgramWindowsForward()
+{
+    // Collect first: bringing a window to the front reorders the desktop's list.
+    juce::Array<juce::Component::SafePointer<juce::DocumentWindow>> windows;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (desktop.getComponent (i)))
+            if (! window->isMinimised())
+                windows.add (window);
+
+    for (auto& window : windows)
+        if (window != nullptr)
+            window->toFront (false);
+}
+
+void MainContentComponent::buttonClicked (juce::Button*)
+{
+}
+
+//==============================================================================
+void MainContentComponent::openEditor (juce::ValueTree node)
+{
+    if (! (bool) node[Online_RO] || ! isDeviceNode (node) || (bool) node[DeviceInUpdateMode_RO])
+        return;
+
+    const auto key = node[MacAddress].toString();
+
+    if (editorWindows.count (key) != 0)
+        return;
+
+    const auto title = node[DeviceName].toString();
+    std::unique_ptr<FloatingWindow> window;
+
+    if (node.getType() == Browser)
+    {
+        const auto url = BrowserEditor::pageAddressFor (node[IPAddress].toString());
+
+        if (url.isEmpty())
+            return;
+
+        window = std::make_unique<FloatingWindow> (title, new BrowserEditor ({}, node, url, browserBackend));
+    }
+    else if (node.getType() == W9)
+    {
+        // The W9 talks to its editor through the live device object.
+        auto* device = deviceTree->getDevice (key);
+
+        if (device == nullptr || device->getTypeName() != W9.toString())
+            return;
+
+        window = std::make_unique<FloatingWindow> (title, new DeviceEditor ({}, node));
+    }
+    else
+    {
+        window = std::make_unique<FloatingWindow> (title, new DeviceEditor ({}, node));
+    }
+
+    editorWindows[key] = std::move (window);
+}
+
+FloatingWindow* MainContentComponent::getEditorWindow (const juce::String& macAddress) const
+{
+    const auto it = editorWindows.find (macAddress);
+    return it != editorWindows.end() ? it->second.get() : nullptr;
+}
+
+void MainContentComponent::closeEditor (const juce::String& macAddress)
+{
+    const auto it = editorWindows.find (macAddress);
+
+    if (it == editorWindows.end())
+        return;
+
+    // Out of the map before the window goes, so nothing reached from its destructor finds it.
+    auto window = std::move (it->second);
+    editorWindows.erase (it);
+    window.reset();
+}
+
 void MainContentComponent::deviceTreeRebuilt()
 {
+    juce::StringArray gone;
+
+    for (const auto& [mac, window] : editorWindows)
+    {
+        const auto node = findNodeWithProperty (MacAddress, displayTree, mac);
+
+        if (! node.isValid() || ! (bool) node[Online_RO])
+            gone.add (mac);
+    }
+
+    for (const auto& mac : gone)
+        closeEditor (mac);
+}
+
+void MainContentComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if ((property != DeviceOpen_RO && property != Online_RO) || ! isDeviceNode (tree))
+        return;
+
+    const auto key = tree[MacAddress].toString();
+    const bool wanted = (bool) tree[DeviceOpen_RO] && (bool) tree[Online_RO];
+    const bool hasWindow = editorWindows.count (key) != 0;
+
+    if (hasWindow && ! wanted)
+        closeEditor (key);
+    else if (! hasWindow && wanted)
+        openEditor (tree);
+}
+
+void MainContentComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    // A group may arrive with its devices already inside it.
+    forEachDeviceNode (child, [this] (const juce::ValueTree& node) { deviceNodeAdded (node); });
+}
+
+void MainContentComponent::deviceNodeAdded (const juce::ValueTree& node)
+{
+    const auto key = node[MacAddress].toString();
+
+    if (auto* window = getEditorWindow (key))
+    {
+        // The display tree was rebuilt: this is the device's new copy.
+        if (auto* editor = window->getEditor())
+            editor->setNode (node);
+    }
+    else if ((bool) node[DeviceOpen_RO])
+    {
+        openEditor (node);
+    }
 }
