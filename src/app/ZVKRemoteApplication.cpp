@@ -2,6 +2,7 @@
 
 #include "app/MainContentComponent.h"
 #include "app/RemoteColours.h"
+#include "app/RemoteLookAndFeel.h"
 
 //==============================================================================
 void ZVKRemoteApplication::initialise (const juce::String&)
@@ -28,7 +29,7 @@ ZVKRemoteApplication::MainWindow::MainWindow (const juce::String& title)
 {
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 400);
 
-    lookAndFeel = std::make_unique<juce::LookAndFeel_V3>();
+    lookAndFeel = std::make_unique<RemoteLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
     setUsingNativeTitleBar (true);

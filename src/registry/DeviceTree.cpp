@@ -18,10 +18,17 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
     registryTree.setProperty (WindowPosition_RO, defaultMainWindowPosition, nullptr);
 
+    discovery = std::make_unique<UdpDiscovery> (options.discoveryPort, options.broadcastAddress);
+    discovery->addListener (this);
+
     loadDevices();
 
     broadcastEnabled = settingsTree.getProperty (DoUDPBroadcast, true);
     startTimer (supervisionTimer, 500);
+
+    // Switching broadcasting on later resumes discovery only when it was on at start-up.
+    if (broadcastEnabled)
+        startTimer (discoveryTimer, 200);
 }
 
 DeviceTree::~DeviceTree()
@@ -163,6 +170,11 @@ void DeviceTree::handleAsyncUpdate()
 }
 
 //==============================================================================
+void DeviceTree::udpPacketReceived (const juce::uint8*, int, const juce::uint8*)
+{
+}
+
+//==============================================================================
 void DeviceTree::scheduleSave()
 {
     saveDue = true;
@@ -190,7 +202,12 @@ void DeviceTree::loadDevices()
 
 void DeviceTree::timerCallback (int timerID)
 {
-    if (timerID == saveTimer)
+    if (timerID == discoveryTimer)
+    {
+        if (broadcastEnabled && discovery != nullptr)
+            discovery->tick();
+    }
+    else if (timerID == saveTimer)
     {
         stopTimer (saveTimer);
 
@@ -212,6 +229,9 @@ void DeviceTree::resetDevices()
 
     registryTree.removeAllChildren (nullptr);
     rebuildDisplayTree();
+
+    if (broadcastEnabled && discovery != nullptr)
+        discovery->resetRequest();
 }
 
 void DeviceTree::confirmReset()

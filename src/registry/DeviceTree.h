@@ -3,6 +3,8 @@
 #include "app/ZVKApplicationProperties.h"
 #include "comms/ZVKDevice.h"
 #include "registry/DeviceIds.h"
+#include "registry/EventLog.h"
+#include "registry/UdpDiscovery.h"
 
 #include <map>
 #include <memory>
@@ -17,7 +19,8 @@ class UserDialogs;
 */
 class DeviceTree : public juce::ValueTree::Listener,
                    private juce::MultiTimer,
-                   private juce::AsyncUpdater
+                   private juce::AsyncUpdater,
+                   private UdpRxListener
 {
 public:
     /** Where the registry finds its devices. Tests use loopback and ephemeral ports. */
@@ -80,6 +83,11 @@ public:
 
     bool isBroadcastEnabled() const noexcept   { return broadcastEnabled; }
 
+    /** The discovery socket, or null. */
+    UdpDiscovery* getDiscovery() const noexcept { return discovery.get(); }
+
+    EventLog& getEventLog() noexcept            { return eventLog; }
+
     /** How many times the known-device file was written; lets tests see the debounce. */
     int getNumSaves() const noexcept           { return numSaves; }
 
@@ -94,6 +102,7 @@ public:
 private:
     void timerCallback (int timerID) override;
     void handleAsyncUpdate() override;
+    void udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* senderAddress) override;
 
     void settingChanged (const juce::Identifier& property);
     void mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property);
@@ -110,7 +119,9 @@ private:
     juce::Array<Listener*> listeners;
     std::map<juce::String, std::unique_ptr<ZVKDevice>> devices;
     juce::Array<ZVKDevice*> loadConfigQueue;
+    EventLog eventLog { dialogs };
     bool broadcastEnabled = true;
+    std::unique_ptr<UdpDiscovery> discovery;
     std::unique_ptr<ZVKApplicationProperties> settings;
     juce::ValueTree settingsTree;   // a handle of our own: listeners belong to the handle
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "registry/JuceCore.h"
+
+class UserDialogs;
+
+/** The day's XML event log: "RemoteLog_<day of week>_<month>_<year>.xml" in the program's
+    folder, a "W9Log" document with one element per device and one "Log" element per entry.
+
+    The file is chosen once, when the log is opened; a run that goes past midnight keeps
+    writing to the file of its start day. Every entry re-reads and rewrites the whole file,
+    through a temporary file, so a crash mid-write cannot lose the earlier entries.
+*/
+class EventLog
+{
+public:
+    enum Level
+    {
+        ordinary = 1,
+        fault = 2
+    };
+
+    /** Opens today's file, creating it when needed; when that fails the warning box
+        "W9 Failed to create Log File" is shown and the program goes on without a log.
+    */
+    explicit EventLog (UserDialogs& dialogs);
+
+    /** Opens the file of the given day. */
+    EventLog (UserDialogs& dialogs, juce::Time day);
+
+    /** One entry, with what logEvent collects from the device. */
+    struct Entry
+    {
+        juce::String typeName;      // the device element's tag, once blanks are removed
+        juce::String macAddress;
+        juce::String ipAddress;
+        juce::String name;
+        juce::String message;
+        int level = ordinary;
+    };
+
+    /** Appends one entry; returns false when it could not be written. */
+    bool append (const Entry& entry);
+
+    juce::File getFile() const                  { return file; }
+
+    /** The last unreadable log file that was renamed to keep its entries, if any. */
+    juce::File getUnreadableFileKept() const    { return unreadableFileKept; }
+
+    /** "RemoteLog_1_11_2026.xml" for Monday 14 December 2026. */
+    static juce::String fileNameFor (juce::Time day);
+
+    /** The time as the log writes it: "14 Dec 2026 4:04:13pm". */
+    static juce::String formatTime (juce::Time time);
+
+private:
+    std::unique_ptr<juce::XmlElement> readDocument();
+
+    juce::File file;
+    juce::File unreadableFileKept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EventLog)
+};

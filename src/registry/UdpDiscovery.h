@@ -1,0 +1,70 @@
+#pragma once
+
+#include "registry/UdpRxListener.h"
+
+/** The discovery socket: a non-blocking UDP socket on the discovery port that sends the
+    one-byte request "D" to the broadcast address once and then hands every datagram that
+    arrives on the port to its listeners, one per tick.
+
+    Devices also announce themselves unasked; those datagrams are handled like answers.
+*/
+class UdpDiscovery
+{
+public:
+    /** Opens the socket, bound to port on all local addresses. With port 0 the system picks
+        a free port, and the request goes to that same port.
+
+        Set-up failures are written to standard error; the object then has no socket and its
+        ticks do nothing.
+    */
+    explicit UdpDiscovery (int port = 30303, const juce::String& broadcastAddress = "255.255.255.255");
+    ~UdpDiscovery();
+
+    /** Adds a listener unless it is already there. Listeners are not owned. */
+    void addListener (UdpRxListener* listener);
+    void removeListener (UdpRxListener* listener);
+
+    /** One step of the discovery cycle: the first tick sends the request, every later one
+        takes at most one waiting datagram.
+    */
+    void tick();
+
+    /** Makes the next tick send the request again. */
+    void resetRequest() noexcept            { requestSent = false; }
+
+    bool hasSentRequest() const noexcept    { return requestSent; }
+    bool isOpen() const noexcept            { return socketHandle >= 0; }
+
+    /** The port the socket is bound to (the chosen one when it was opened with port 0). */
+    int getPort() const noexcept            { return boundPort; }
+
+    /** Datagrams longer than this are cut to this length: the zero byte that follows the
+        data needs the last place of the 256-byte buffer. A reply's fields all lie in its first
+        36 bytes, so a longer one is still understood.
+    */
+    static constexpr int maxDatagramLength = 255;
+
+    /** Confines every discovery socket of this process to the loopback interface: bound to
+        127.0.0.1 and sending only to 127.x.x.x. The test programs call this first thing, so
+        that nothing they run can reach a real network whatever addresses a test passes.
+    */
+    static void confineToLoopback();
+    static bool isConfinedToLoopback();
+
+private:
+    void open (int port);
+    void sendRequest();
+    void receiveOne();
+    void closeSocket();
+
+    //==============================================================================
+    juce::Array<UdpRxListener*> listeners;
+    bool requestSent = false;
+    int socketHandle = -1;
+
+    const juce::String broadcastAddress;
+    int boundPort = 0;
+    int lastReportedError = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UdpDiscovery)
+};

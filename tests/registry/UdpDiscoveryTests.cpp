@@ -1,0 +1,276 @@
+#include "registry/UdpDiscovery.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+/** A UDP socket on a loopback address of its own, standing in for a device. */
+class LoopbackSender
+{
+public:
+    explicit LoopbackSender (const char* address, int port = 0)
+    {
+        handle = ::socket (AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        ::setsockopt (handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on));
+
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        local.sin_port = htons ((uint16_t) port);
+        ::inet_pton (AF_INET, address, &local.sin_addr);
+        bound = ::bind (handle, reinterpret_cast<sockaddr*> (&local), sizeof (local)) == 0;
+    }
+
+    ~LoopbackSender()   { ::close (handle); }
+
+    bool send (const std::string& bytes, int port, const char* to = "127.0.0.1") const
+    {
+        sockaddr_in target {};
+        target.sin_family = AF_INET;
+        target.sin_port = htons ((uint16_t) port);
+        ::inet_pton (AF_INET, to, &target.sin_addr);
+        return ::sendto (handle, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*> (&target), sizeof (target))
+                 == (ssize_t) bytes.size();
+    }
+
+    /** Waits a while for one datagram. */
+    std::string receive (int waitMs = 1000) const
+    {
+        timeval tv { waitMs / 1000, (waitMs % 1000) * 1000 };
+        ::setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof (tv));
+        char buffer[512];
+        const auto n = ::recv (handle, buffer, sizeof (buffer), 0);
+        return n > 0 ? std::string (buffer, (size_t) n) : std::string();
+    }
+
+    int handle = -1;
+    bool bound = false;
+};
+
+struct Received
+{
+    std::string bytes;
+    int length = 0;
+    bool terminated = false;
+    juce::String sender;
+};
+
+class RecordingListener : public UdpRxListener
+{
+public:
+    explicit RecordingListener (std::vector<juce::String>* order = nullptr, juce::String nameIn = {})
+        : callOrder (order), name (std::move (nameIn)) {}
+
+    void udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* sender) override
+    {
+        packets.push_back ({ std::string (reinterpret_cast<const char*> (data), (size_t) length), length,
+                             data[length] == 0,
+                             juce::String::formatted ("%d.%d.%d.%d", sender[0], sender[1], sender[2], sender[3]) });
+
+        if (callOrder != nullptr)
+            callOrder->push_back (name);
+    }
+
+    std::vector<Received> packets;
+    std::vector<juce::String>* callOrder;
+    juce::String name;
+};
+
+std::string discoveryReply (const std::string& mac)
+{
+    std::string reply = "ZVK-DEVICE-ABC" + std::string (3, '\x01') + mac + std::string (2, '\0');
+    return reply;   // 14 + 3 + 17 + 2 = 36 bytes
+}
+
+/** Ticks until the listener has n packets (the datagram may need a moment on loopback). */
+bool tickUntil (UdpDiscovery& discovery, const RecordingListener& listener, size_t n)
+{
+    for (int i = 0; i < 100 && listener.packets.size() < n; ++i)
+    {
+        discovery.tick();
+
+        if (listener.packets.size() < n)
+            ::usleep (10 * 1000);
+    }
+
+    return listener.packets.size() >= n;
+}
+}
+
+//==============================================================================
+TEST (UdpDiscovery, TestProgramsAreConfinedToLoopback)
+{
+    EXPECT_TRUE (UdpDiscovery::isConfinedToLoopback());
+}
+
+TEST (UdpDiscovery, FirstTickSendsTheOneByteRequestToTheBroadcastAddressAndPort)
+{
+    LoopbackSender device ("127.0.0.9");
+    ASSERT_TRUE (device.bound);
+
+    // The "device" takes the discovery port on its own address, as the request's target.
+    sockaddr_in local {};
+    socklen_t length = sizeof (local);
+    ::getsockname (device.handle, reinterpret_cast<sockaddr*> (&local), &length);
+    const int port = ntohs (local.sin_port);
+
+    UdpDiscovery discovery (port, "127.0.0.9");
+    ASSERT_TRUE (discovery.isOpen());
+    EXPECT_EQ (discovery.getPort(), port);
+    EXPECT_FALSE (discovery.hasSentRequest());
+
+    discovery.tick();
+    EXPECT_TRUE (discovery.hasSentRequest());
+    EXPECT_EQ (device.receive(), "D");
+
+    // Later ticks only listen.
+    discovery.tick();
+    discovery.tick();
+    EXPECT_EQ (device.receive (200), "");
+
+    discovery.resetRequest();
+    EXPECT_FALSE (discovery.hasSentRequest());
+    discovery.tick();
+    EXPECT_EQ (device.receive(), "D");
+}
+
+TEST (UdpDiscovery, OwnRequestComesBackToTheSocketAsAOneByteDatagram)
+{
+    UdpDiscovery discovery (0, "127.0.0.1");
+    ASSERT_TRUE (discovery.isOpen());
+    ASSERT_NE (discovery.getPort(), 0);
+
+    RecordingListener listener;
+    discovery.addListener (&listener);
+
+    discovery.tick();   // sends
+    ASSERT_TRUE (tickUntil (discovery, listener, 1));
+    EXPECT_EQ (listener.packets[0].bytes, "D");
+    EXPECT_EQ (listener.packets[0].length, 1);
+}
+
+TEST (UdpDiscovery, EachTickHandsOnAtMostOneDatagramWithTheSenderAddress)
+{
+    UdpDiscovery discovery (0, "127.0.0.250");
+    RecordingListener listener;
+    discovery.addListener (&listener);
+    discovery.tick();   // the request goes to an address nobody listens on
+
+    LoopbackSender a ("127.0.0.7"), b ("127.0.0.8");
+    ASSERT_TRUE (a.send (discoveryReply ("00-1A-2B-3C-4D-01"), discovery.getPort()));
+    ASSERT_TRUE (b.send (discoveryReply ("00-1A-2B-3C-4D-02"), discovery.getPort()));
+    ::usleep (50 * 1000);
+
+    discovery.tick();
+    ASSERT_EQ (listener.packets.size(), 1u);
+    discovery.tick();
+    ASSERT_EQ (listener.packets.size(), 2u);
+    discovery.tick();
+    EXPECT_EQ (listener.packets.size(), 2u);   // nothing waiting: nothing happens
+
+    EXPECT_EQ (listener.packets[0].length, 36);
+    EXPECT_TRUE (listener.packets[0].terminated);
+    EXPECT_EQ (listener.packets[0].bytes.substr (17, 17), "00-1A-2B-3C-4D-01");
+    EXPECT_EQ (listener.packets[0].sender, "127.0.0.7");
+    EXPECT_EQ (listener.packets[1].sender, "127.0.0.8");
+}
+
+TEST (UdpDiscovery, DatagramsAreCutToFitTheBufferAndItsTerminator)
+{
+    struct Case { size_t sent; int handedOn; };
+    const Case cases[] = { { 36, 36 }, { 254, 254 }, { 255, 255 }, { 256, 255 }, { 1400, 255 } };
+
+    UdpDiscovery discovery (0, "127.0.0.250");
+    RecordingListener listener;
+    discovery.addListener (&listener);
+    discovery.tick();
+
+    LoopbackSender device ("127.0.0.7");
+
+    for (const auto& c : cases)
+    {
+        std::string bytes = discoveryReply ("00-1A-2B-3C-4D-5E");
+        bytes.resize (c.sent, 'x');
+        ASSERT_TRUE (device.send (bytes, discovery.getPort()));
+
+        const auto before = listener.packets.size();
+        ASSERT_TRUE (tickUntil (discovery, listener, before + 1)) << c.sent;
+
+        const auto& got = listener.packets.back();
+        EXPECT_EQ (got.length, c.handedOn) << c.sent;
+        EXPECT_TRUE (got.terminated) << c.sent;
+        EXPECT_EQ (got.bytes, bytes.substr (0, (size_t) c.handedOn)) << c.sent;
+    }
+}
+
+TEST (UdpDiscovery, ListenersAreCalledLastAddedFirstAndOnlyOnce)
+{
+    std::vector<juce::String> order;
+    RecordingListener first (&order, "first"), second (&order, "second");
+
+    UdpDiscovery discovery (0, "127.0.0.1");
+    discovery.addListener (&first);
+    discovery.addListener (&second);
+    discovery.addListener (&first);
+
+    discovery.tick();
+    ASSERT_TRUE (tickUntil (discovery, first, 1));
+    EXPECT_EQ (order, (std::vector<juce::String> { "second", "first" }));
+
+    discovery.removeListener (&second);
+    LoopbackSender device ("127.0.0.7");
+    ASSERT_TRUE (device.send ("hello", discovery.getPort()));
+    ASSERT_TRUE (tickUntil (discovery, first, 2));
+    EXPECT_EQ (second.packets.size(), 1u);
+}
+
+TEST (UdpDiscovery, PortThatCannotBeBoundLeavesAQuietObjectWithoutSocket)
+{
+    // A socket that does not allow sharing holds the port.
+    const int holder = ::socket (AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    ASSERT_EQ (::bind (holder, reinterpret_cast<sockaddr*> (&local), sizeof (local)), 0);
+    socklen_t length = sizeof (local);
+    ::getsockname (holder, reinterpret_cast<sockaddr*> (&local), &length);
+
+    {
+        UdpDiscovery discovery (ntohs (local.sin_port), "127.0.0.1");
+        EXPECT_FALSE (discovery.isOpen());
+
+        RecordingListener listener;
+        discovery.addListener (&listener);
+
+        for (int i = 0; i < 5; ++i)
+            discovery.tick();
+
+        EXPECT_TRUE (listener.packets.empty());
+    }
+
+    ::close (holder);
+}
+
+TEST (UdpDiscovery, UnusableBroadcastAddressSendsNothingAndDiscoveryGoesOn)
+{
+    for (const char* address : { "not an address", "255.255.255.255", "10.1.2.3" })
+    {
+        UdpDiscovery discovery (0, address);
+        RecordingListener listener;
+        discovery.addListener (&listener);
+
+        discovery.tick();
+        EXPECT_TRUE (discovery.hasSentRequest()) << address;
+
+        LoopbackSender device ("127.0.0.7");
+        ASSERT_TRUE (device.send (discoveryReply ("00-1A-2B-3C-4D-5E"), discovery.getPort()));
+        ASSERT_TRUE (tickUntil (discovery, listener, 1)) << address;
+        EXPECT_EQ (listener.packets[0].length, 36) << address;   // not our own request
+    }
+}
