@@ -3,6 +3,7 @@
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
+#include "view/DisplayTreeBuilder.h"
 
 using namespace DeviceIds;
 
@@ -13,6 +14,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     : dialogs (d), options (o)
 {
     settings = std::make_unique<ZVKApplicationProperties>();
+    groupComparator = std::make_unique<GroupComparator>();
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
 
@@ -29,6 +31,9 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     // Switching broadcasting on later resumes discovery only when it was on at start-up.
     if (broadcastEnabled)
         startTimer (discoveryTimer, 200);
+
+    sortTerms.setDeviceTree (registryTree);
+    sortTerms.addListener (this);
 }
 
 DeviceTree::~DeviceTree()
@@ -37,6 +42,7 @@ DeviceTree::~DeviceTree()
     stopTimer (discoveryTimer);
     stopTimer (supervisionTimer);
     cancelPendingUpdate();
+    sortTerms.removeListener (this);
 
     for (auto child : registryTree)
         child.setProperty (Online_RO, false, nullptr);
@@ -126,6 +132,7 @@ void DeviceTree::addDevice (ZVKDevice* device)
     node.removeProperty (DeviceUpdateComplete_RO, nullptr);
     node.removeProperty (DeviceUpdateProgress_RO, nullptr);
 
+    sortTerms.setDeviceTree (registryTree);
     rebuildDisplayTree();
 
     if (device->getTypeName() == W9.toString())
@@ -145,13 +152,16 @@ void DeviceTree::addDevice (ZVKDevice* device)
 //==============================================================================
 void DeviceTree::rebuildDisplayTree()
 {
-    displayTree.removeAllChildren (nullptr);
+    // A rebuild asked for earlier is answered by this one.
+    cancelPendingUpdate();
 
-    for (auto child : registryTree)
-    {
-        child.setProperty (Online_RO, getDevice (child[MacAddress].toString()) != nullptr, nullptr);
-        displayTree.appendChild (child.createCopy(), nullptr);
-    }
+    const auto rootType = sortTerms.getTerm (0).getFilterType().toString();
+    displayTree.setProperty (NodeDescription_RO, rootType, nullptr);
+    displayTree.setProperty (Property, rootType, nullptr);
+
+    DisplayTreeBuilder builder (registryTree, sortTerms, *groupComparator,
+                                [this] (const juce::String& mac) { return getDevice (mac) != nullptr; });
+    builder.rebuild (displayTree);
 
     if (! listeningToDisplayTree)
     {
@@ -268,6 +278,13 @@ void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     if (tree.hasProperty (MacAddress))
         mirrorDisplayNode (tree, property);
 
+    // A term grouping by this property must follow the new value.
+    if (sortTerms.usesType (property))
+    {
+        sortTerms.refreshType (property);
+        triggerAsyncUpdate();
+    }
+
     scheduleSave();
 }
 
@@ -350,6 +367,11 @@ void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& pr
 
     if (editableProperties().contains (property) && node.hasProperty (property))
         device.setProperty (property.toString(), node[property].toString());
+}
+
+void DeviceTree::sortTermChanged (int, SortTerm&)
+{
+    triggerAsyncUpdate();
 }
 
 void DeviceTree::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)

@@ -5,6 +5,8 @@
 #include "registry/DeviceIds.h"
 #include "registry/EventLog.h"
 #include "registry/UdpDiscovery.h"
+#include "view/GroupComparator.h"
+#include "view/SortTerms.h"
 
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@ class UserDialogs;
     nodes; the registry mirrors those writes into the registry tree and acts on requests.
 */
 class DeviceTree : public juce::ValueTree::Listener,
+                   public SortTerms::Listener,
                    private juce::MultiTimer,
                    private juce::AsyncUpdater,
                    private UdpRxListener
@@ -59,6 +62,7 @@ public:
     juce::ValueTree getRegistryTree() const     { return registryTree; }
     juce::ValueTree getDisplayTree() const      { return displayTree; }
     ZVKApplicationProperties& getSettings()     { return *settings; }
+    SortTerms& getSortTerms()                   { return sortTerms; }
     const Options& getOptions() const noexcept  { return options; }
 
     /** The device object for a MAC text, or null. */
@@ -98,6 +102,7 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void sortTermChanged (int termIndex, SortTerm& term) override;
 
 private:
     void timerCallback (int timerID) override;
@@ -114,8 +119,10 @@ private:
     const Options options;
 
     bool saveDue = false;
+    SortTerms sortTerms { dialogs };
     juce::ValueTree registryTree { DeviceIds::Devices };
     juce::ValueTree displayTree { DeviceIds::Devices };
+    std::unique_ptr<GroupComparator> groupComparator;
     juce::Array<Listener*> listeners;
     std::map<juce::String, std::unique_ptr<ZVKDevice>> devices;
     juce::Array<ZVKDevice*> loadConfigQueue;

@@ -1,0 +1,167 @@
+// Times the rebuild of the display tree against a plain deep copy of the registry tree, the
+// least any rebuild must do since the display tree holds a copy of every device.
+
+#include "registry/DeviceTree.h"
+#include "registry/UserDialogs.h"
+#include "view/DeviceView.h"
+#include "view/DeviceViewEditor.h"
+#include "view/DeviceViewItem.h"
+#include "view/MenuPresenter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+struct SilentDialogs : public UserDialogs
+{
+    void showMessage (const juce::String&, const juce::String& m, const juce::String&) override { std::printf ("box: %s\n", m.toRawUTF8()); }
+    void showWarning (const juce::String&, const juce::String& m, const juce::String&) override { std::printf ("box: %s\n", m.toRawUTF8()); }
+    void askTwoButtons (const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+                        std::function<void (bool)> answer) override { answer (false); }
+    void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&,
+                           std::function<void (std::optional<juce::File>)> chosen) override { chosen ({}); }
+    void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&,
+                           std::function<void (std::optional<juce::File>)> chosen) override { chosen ({}); }
+};
+
+struct NoMenus : public MenuPresenter
+{
+    void showMenu (const juce::PopupMenu&, int, std::function<void (int)> chosen) override { chosen (0); }
+};
+
+double millisecondsOf (const std::function<void()>& work, int repeats)
+{
+    std::vector<double> times;
+
+    for (int i = 0; i < repeats; ++i)
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        work();
+        times.push_back (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0);
+    }
+
+    std::sort (times.begin(), times.end());
+    return times[times.size() / 2];   // the median
+}
+
+void fillRegistry (juce::ValueTree registry, int numDevices)
+{
+    juce::Random random (1234);
+
+    for (int i = 0; i < numDevices; ++i)
+    {
+        juce::ValueTree device (DeviceIds::Browser);
+        device.setProperty (DeviceIds::DeviceName, "Device " + juce::String (i), nullptr);
+        device.setProperty (DeviceIds::DeviceModel, "Model " + juce::String (random.nextInt (5)), nullptr);
+        device.setProperty (DeviceIds::DeviceType, "Audio Node", nullptr);
+        device.setProperty (DeviceIds::FirmwareVersion, "1.2." + juce::String (random.nextInt (9)), nullptr);
+        device.setProperty (DeviceIds::IPAddress, "10.0." + juce::String (i / 250) + "." + juce::String (i % 250), nullptr);
+        device.setProperty (DeviceIds::MacAddress, juce::String::formatted ("00-1A-00-00-%02X-%02X", (i >> 8) & 0xff, i & 0xff), nullptr);
+
+        // Every twentieth device has no location: the "N/A" group.
+        if (i % 20 != 0)
+            device.setProperty ("Location", "Room " + juce::String (random.nextInt (20)), nullptr);
+
+        device.setProperty (DeviceIds::DeviceOpen_RO, false, nullptr);
+        device.setProperty (DeviceIds::WindowPosition_RO, DeviceIds::defaultEditorWindowPosition, nullptr);
+        device.setProperty (DeviceIds::Online_RO, true, nullptr);
+        registry.appendChild (device, nullptr);
+    }
+}
+
+void runInFolder (int numDevices, bool grouped);
+
+void runSize (int numDevices, bool grouped)
+{
+    // Every file the registry writes goes to a fresh folder of our own.
+    auto folder = juce::File::createTempFile ("zvk-bench");
+    folder.createDirectory();
+    ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+
+    runInFolder (numDevices, grouped);
+    folder.deleteRecursively();
+}
+
+void runInFolder (int numDevices, bool grouped)
+{
+    SilentDialogs dialogs;
+    DeviceTree tree (dialogs);
+    auto registry = tree.getRegistryTree();
+    fillRegistry (registry, numDevices);
+
+    auto& terms = tree.getSortTerms();
+    terms.setDeviceTree (registry);
+
+    if (grouped)
+    {
+        terms.getTerm (0).setFilterType ("Location", false);
+        terms.getTerm (1).setFilterType (DeviceIds::DeviceModel, false);
+    }
+
+    const int repeats = numDevices >= 10000 ? 5 : (numDevices >= 1000 ? 21 : 201);
+
+    tree.rebuildDisplayTree();
+    const auto rebuildMs = millisecondsOf ([&] { tree.rebuildDisplayTree(); }, repeats);
+    const auto copyMs = millisecondsOf ([&] { auto copy = registry.createCopy(); }, repeats);
+
+    // The same rebuild with the device view showing the display tree: the registry's part and
+    // then the rows, which the view rebuilds once after the burst of changes.
+    NoMenus menus;
+    DeviceView view (dialogs, menus);
+    view.getEditor().setRoot (tree.getDisplayTree());
+    auto* rootItem = view.getEditor().getRootItem();
+
+    const auto withViewMs = millisecondsOf ([&]
+    {
+        tree.rebuildDisplayTree();
+        rootItem->handleUpdateNowIfNeeded();
+    }, repeats);
+
+    int shown = 0;
+    std::function<void (const juce::ValueTree&)> count = [&] (const juce::ValueTree& n)
+    {
+        for (const auto& c : n)
+        {
+            shown += c.hasProperty (DeviceIds::MacAddress) ? 1 : 0;
+            count (c);
+        }
+    };
+    count (tree.getDisplayTree());
+
+    std::printf ("%8d  %-9s %8d  %10.2f  %10.2f  %6.2fx  %14.2f\n",
+                 numDevices, grouped ? "2 terms" : "none", shown, rebuildMs, copyMs,
+                 copyMs > 0.0 ? rebuildMs / copyMs : 0.0, withViewMs);
+    std::fflush (stdout);
+
+    view.getEditor().setRoot ({});
+}
+}
+
+// With arguments, only the sizes given are run (for profiling one size).
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    std::vector<int> sizes { 100, 1000, 10000 };
+
+    if (argc > 1)
+    {
+        sizes.clear();
+
+        for (int i = 1; i < argc; ++i)
+            sizes.push_back (std::max (1, std::atoi (argv[i])));
+    }
+
+    std::printf ("Display tree rebuild against a deep copy of the registry tree (median times, ms)\n");
+    std::printf ("%8s  %-9s %8s  %10s  %10s  %7s  %14s\n",
+                 "devices", "grouping", "shown", "rebuild", "copy", "ratio", "with view rows");
+
+    for (int n : sizes)
+        for (bool grouped : { true, false })
+            runSize (n, grouped);
+
+    return 0;
+}

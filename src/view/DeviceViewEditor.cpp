@@ -1,0 +1,65 @@
+#include "view/DeviceViewEditor.h"
+
+#include "view/DeviceViewItem.h"
+#include "view/DeviceViewPropertyEditor.h"
+
+DeviceView::Editor::Editor (UserDialogs& d, MenuPresenter& m)
+    : dialogs (d), menus (m)
+{
+    propertyEditor = std::make_unique<PropertyEditor>();
+
+    layout.setItemLayout (0, -0.1, -0.9, -0.6);
+    layout.setItemLayout (1, 5, 5, 5);
+    layout.setItemLayout (2, -0.1, -0.9, -0.4);
+
+    setSize (1000, 700);
+
+    addAndMakeVisible (treeView);
+    addAndMakeVisible (resizerBar);
+    addAndMakeVisible (*propertyEditor);
+
+    treeView.setOpenCloseButtonsVisible (true);
+    treeView.setMultiSelectEnabled (true);
+
+    auto* viewport = treeView.getViewport();
+    viewport->setScrollBarThickness (8);
+    viewport->setScrollBarsShown (true, false);
+}
+
+DeviceView::Editor::~Editor()
+{
+    treeView.setRootItem (nullptr);
+    rootItem.reset();
+}
+
+void DeviceView::Editor::setRoot (const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+    {
+        treeView.setRootItem (nullptr);
+        rootItem.reset();
+        root = {};
+        return;
+    }
+
+    if (tree == root)
+        return;
+
+    root = tree;
+
+    treeView.setRootItem (nullptr);
+    rootItem = std::make_unique<Item> (*this, root);
+    treeView.setRootItem (rootItem.get());
+    rootItem->setOpen (true);
+}
+
+void DeviceView::Editor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}
+
+void DeviceView::Editor::resized()
+{
+    juce::Component* children[] = { &treeView, &resizerBar, propertyEditor.get() };
+    layout.layOutComponents (children, 3, 0, 0, getWidth(), getHeight(), true, true);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "view/DeviceView.h"
+
+/** The inside of the device view: the tree of rows on top, a resizer bar, and the property
+    editor below, in a StretchableLayoutManager.
+*/
+class DeviceView::Editor : public juce::Component
+{
+public:
+    Editor (UserDialogs& dialogs, MenuPresenter& menus);
+    ~Editor() override;
+
+    /** Shows a display tree. An invalid tree removes the rows; the tree already shown is
+        kept as it is.
+    */
+    void setRoot (const juce::ValueTree& tree);
+
+    juce::ValueTree getRoot() const             { return root; }
+    juce::TreeView& getTreeView() noexcept      { return treeView; }
+    PropertyEditor& getPropertyEditor() noexcept { return *propertyEditor; }
+    Item* getRootItem() const noexcept          { return rootItem.get(); }
+    UserDialogs& getDialogs() noexcept          { return dialogs; }
+    MenuPresenter& getMenus() noexcept          { return menus; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    UserDialogs& dialogs;
+    MenuPresenter& menus;
+
+    juce::ValueTree root;
+    juce::TreeView treeView;
+    std::unique_ptr<PropertyEditor> propertyEditor;
+    juce::StretchableLayoutManager layout;
+    juce::StretchableLayoutResizerBar resizerBar { &layout, 1, false };
+    std::unique_ptr<Item> rootItem;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};

@@ -1,0 +1,569 @@
+#include "view/DeviceViewItem.h"
+
+#include "registry/DeviceIds.h"
+#include "registry/DeviceTree.h"
+#include "registry/UserDialogs.h"
+#include "view/DeviceViewEditor.h"
+#include "view/DeviceViewPropertyEditor.h"
+#include "view/MenuPresenter.h"
+#include "view/RowIcons.h"
+
+using namespace DeviceIds;
+
+namespace
+{
+const juce::Colour pendingColour { 0xff0000ff };
+const juce::Colour offlineColour { 0xffff0000 };
+const juce::Colour normalColour  { 0xff000000 };
+const juce::Colour progressFill  { 0x3f008000 };
+const juce::Colour buttonColour  { 0xff555555 };
+const juce::Colour lineColour    { 0xff808080 };
+const juce::Colour selectionColour { 0x191a5480 };
+
+enum MenuItems
+{
+    updateFirmwareItem = 1,
+    loadConfigurationItem = 2,
+    saveConfigurationItem = 3
+};
+
+bool isBusy (const juce::ValueTree& node)
+{
+    return (bool) node[DeviceUpdateProgress_RO];
+}
+
+void collectSelected (juce::TreeViewItem& item, juce::Array<DeviceView::Item*>& result)
+{
+    if (item.isSelected())
+        if (auto* i = dynamic_cast<DeviceView::Item*> (&item))
+            result.add (i);
+
+    for (int n = 0; n < item.getNumSubItems(); ++n)
+        collectSelected (*item.getSubItem (n), result);
+}
+}
+
+//==============================================================================
+DeviceView::Item::Item (Editor& o, const juce::ValueTree& n)
+    : owner (o), propertyEditor (&o.getPropertyEditor()), node (n)
+{
+    node.addListener (this);
+    setLinesDrawnForSubItems (true);
+
+    openIcon = RowIcons::open();
+    onlineIcon = RowIcons::online();
+    statusIcon = RowIcons::status();
+
+    busy = isBusy (node);
+    setOpen (true);
+
+    // Only a selected node has anything to restore; the others need no message.
+    if ((bool) node[NodeSelected_RO])
+        setPendingAction (PendingAction::restoreSelection);
+}
+
+DeviceView::Item::~Item()
+{
+    node.removeListener (this);
+
+    if (listeningToMergedTree)
+        propertyEditor->getMergedTree().removeListener (this);
+
+    clearSubItems();
+    cancelPendingUpdate();
+}
+
+bool DeviceView::Item::isDeviceNode (const juce::ValueTree& n)
+{
+    return n.hasProperty (MacAddress);
+}
+
+//==============================================================================
+DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& n, bool isNodeBusy)
+{
+    const bool device = isDeviceNode (n);
+    const bool online = n[Online_RO];
+    const bool offline = device && ! online;
+    const bool reachable = device && online && ! isNodeBusy;
+    const bool wantsUpdate = n[DeviceWantsUpdate_RO];
+    const bool hasProgress = n.hasProperty (DeviceUpdateProgress_RO);
+    const bool updateComplete = n.hasProperty (DeviceUpdateComplete_RO);
+    const bool updating = hasProgress && ! offline;
+    const bool hasStatus = offline || wantsUpdate || hasProgress || updateComplete;
+
+    RowLook look;
+    look.updating = updating;
+    look.progress = (int) n[DeviceUpdateProgress_RO];
+    look.textX = updating ? updatingTextX : ((reachable || hasStatus) ? iconTextX : 0);
+
+    if (updateComplete || hasProgress || wantsUpdate)
+        look.textColour = pendingColour;
+    else if (offline)
+        look.textColour = offlineColour;
+    else
+        look.textColour = normalColour;
+
+    if (n.hasProperty (DeviceName))
+        look.label = n[DeviceName].toString();
+    else if (n.hasProperty (NodeDescription_RO))
+        look.label = n[NodeDescription_RO].toString();
+    else
+        look.label = n.getType().toString();
+
+    if (wantsUpdate)
+        look.suffix = " [Pending Update]";
+    else if (updateComplete)
+        look.suffix = " [Update Complete]";
+    else if (offline)
+        look.suffix = " [Offline]";
+    else if (updating)
+        look.suffix = n.hasProperty (DeviceUpdateSection_RO) ? " [" + n[DeviceUpdateSection_RO].toString() + "]"
+                                                             : juce::String (" [Updating]");
+
+    // Group nodes and the root have neither state nor icon, even with a stray property.
+    if (device && hasStatus)
+        look.icon = RowLook::Icon::status;
+    else if (reachable)
+        look.icon = (bool) n[DeviceOpen_RO] ? RowLook::Icon::open : RowLook::Icon::online;
+
+    return look;
+}
+
+//==============================================================================
+bool DeviceView::Item::mightContainSubItems()
+{
+    return node.getNumChildren() > 0;
+}
+
+juce::String DeviceView::Item::getUniqueName() const
+{
+    auto* parent = getParentItem();
+
+    if (parent == nullptr)
+        return "0";
+
+    for (int i = 0; i < parent->getNumSubItems(); ++i)
+        if (parent->getSubItem (i) == this)
+            return juce::String (i);
+
+    return "-1";
+}
+
+void DeviceView::Item::itemOpennessChanged (bool isNowOpen)
+{
+    clearSubItems();
+
+    if (isNowOpen)
+        for (const auto& child : node)
+            addSubItem (new Item (owner, child));
+}
+
+std::unique_ptr<juce::Component> DeviceView::Item::createItemComponent()
+{
+    if (node.hasProperty (DeviceOpen_RO))
+        return std::make_unique<MouseTrap> (*this);
+
+    return nullptr;
+}
+
+//==============================================================================
+void DeviceView::Item::paintItem (juce::Graphics& g, int width, int height)
+{
+    const auto look = describeRow (node, busy);
+
+    g.setFont (juce::Font ((float) height * 0.8f));
+
+    if (isSelected())
+    {
+        g.setColour (selectionColour);
+        g.fillRect (0, 0, width, height);
+    }
+
+    g.setColour (look.textColour);
+    g.drawText (look.label + look.suffix, look.textX, 0, width, height, juce::Justification::left, false);
+
+    if (look.updating)
+    {
+        g.setColour (juce::Colours::white);
+        g.fillRect (progressX, 3, progressWidth, height - 6);
+        g.setColour (progressFill);
+        g.fillRect (progressX, 3, look.progress * progressWidth / 100, height - 6);
+        g.setColour (look.textColour);
+        g.drawText (juce::String (look.progress) + "%", progressX, 0, progressWidth, height,
+                    juce::Justification::centred, false);
+    }
+
+    switch (look.icon)
+    {
+        case RowLook::Icon::status:
+            g.setColour (look.textColour);
+            g.drawImageAt (statusIcon, 2, 4, true);
+            break;
+
+        case RowLook::Icon::open:
+            g.drawImageAt (openIcon, 2, 4);
+            break;
+
+        case RowLook::Icon::online:
+            g.drawImageAt (onlineIcon, 2, 4);
+            break;
+
+        case RowLook::Icon::none:
+            break;
+    }
+}
+
+void DeviceView::Item::paintOpenCloseButton (juce::Graphics& g, const juce::Rectangle<float>& area,
+                                             juce::Colour, bool)
+{
+    juce::Path p;
+
+    if (isOpen())
+    {
+        const auto c = area.getCentre();
+        p.addTriangle (c.x - 5.0f, c.y - 7.0f, c.x + 5.0f, c.y - 7.0f, c.x, c.y);
+    }
+    else
+    {
+        p.addEllipse (area.reduced (area.getHeight() * 0.3f));
+    }
+
+    g.setColour (buttonColour);
+    g.fillPath (p);
+}
+
+void DeviceView::Item::paintHorizontalConnectingLine (juce::Graphics& g, const juce::Line<float>& line)
+{
+    if (line.getEndX() > line.getStartX())
+    {
+        g.setColour (lineColour);
+        g.drawHorizontalLine ((int) line.getStartY(), line.getStartX(), line.getEndX());
+    }
+}
+
+void DeviceView::Item::paintVerticalConnectingLine (juce::Graphics& g, const juce::Line<float>& line)
+{
+    if (line.getEndY() > line.getStartY())
+    {
+        g.setColour (lineColour);
+        g.drawVerticalLine ((int) line.getStartX(), line.getStartY(), line.getEndY());
+    }
+}
+
+//==============================================================================
+bool DeviceView::Item::isReachable() const
+{
+    return isDeviceNode (node) && (bool) node[Online_RO] && ! busy;
+}
+
+void DeviceView::Item::toggleEditor()
+{
+    if (! isReachable())
+        return;
+
+    node.setProperty (DeviceOpen_RO, ! (bool) node[DeviceOpen_RO], nullptr);
+    repaintItem();
+}
+
+void DeviceView::Item::itemDoubleClicked (const juce::MouseEvent&)
+{
+    toggleEditor();
+}
+
+void DeviceView::Item::mouseDown (const juce::MouseEvent&)
+{
+    toggleEditor();
+}
+
+void DeviceView::Item::itemClicked (const juce::MouseEvent& e)
+{
+    if ((bool) node[Online_RO] && ! busy && e.mods.isRightButtonDown())
+        showContextMenu();
+}
+
+void DeviceView::Item::showContextMenu()
+{
+    const auto selection = getSelectedItems();
+
+    bool sameType = ! selection.isEmpty();
+
+    for (auto* item : selection)
+        sameType = sameType && item->node.getType() == selection.getFirst()->node.getType();
+
+    juce::PopupMenu menu;
+
+    if (sameType && isDeviceNode (node) && ! node.hasProperty (DeviceUpdateProgress_RO))
+    {
+        menu.addItem (updateFirmwareItem, "Update Firmware");
+
+        if (node.getType() == Browser)
+        {
+            menu.addItem (loadConfigurationItem, "Load Configuration");
+
+            if (selection.size() == 1)
+                menu.addItem (saveConfigurationItem, "Save Configuration");
+        }
+    }
+
+    if (menu.getNumItems() == 0)
+        return;
+
+    // The rows may be rebuilt while the menu or the box is open: the answer goes to whatever
+    // root item the tree shows then, and to this row's node, never to this item.
+    juce::Component::SafePointer<juce::TreeView> tree (getOwnerView());
+    auto& dialogs = owner.getDialogs();
+    auto clickedNode = node;
+
+    auto askThenRequest = [tree, &dialogs] (PendingAction action)
+    {
+        dialogs.askTwoButtons ("ZVK Remote", "Are you sure ?", "OK", "Cancel",
+                               [tree, action] (bool confirmed)
+                               {
+                                   if (! confirmed || tree == nullptr)
+                                       return;
+
+                                   if (auto* root = dynamic_cast<Item*> (tree->getRootItem()))
+                                       root->setPendingAction (action);
+                               });
+    };
+
+    owner.getMenus().showMenu (menu, 130, [askThenRequest, clickedNode] (int choice) mutable
+    {
+        switch (choice)
+        {
+            case updateFirmwareItem:     askThenRequest (PendingAction::requestFirmwareUpdate); break;
+            case loadConfigurationItem:  askThenRequest (PendingAction::requestConfigurationLoad); break;
+            case saveConfigurationItem:  clickedNode.setProperty (DeviceSaveConfig_RO, true, nullptr); break;
+            default: break;
+        }
+    });
+}
+
+//==============================================================================
+DeviceView::Item* DeviceView::Item::getRootItem() const
+{
+    if (auto* tree = getOwnerView())
+        return dynamic_cast<Item*> (tree->getRootItem());
+
+    return nullptr;
+}
+
+bool DeviceView::Item::isRootItem() const
+{
+    return getRootItem() == this;
+}
+
+juce::Array<DeviceView::Item*> DeviceView::Item::getSelectedItems() const
+{
+    juce::Array<Item*> result;
+
+    if (auto* root = getRootItem())
+        collectSelected (*root, result);
+
+    return result;
+}
+
+void DeviceView::Item::itemSelectionChanged (bool isNowSelected)
+{
+    node.setProperty (NodeSelected_RO, isNowSelected, nullptr);
+
+    if (auto* root = getRootItem())
+        root->setPendingAction (PendingAction::refreshProperties);
+}
+
+void DeviceView::Item::setPendingAction (PendingAction action)
+{
+    pendingAction = action;
+    triggerAsyncUpdate();
+}
+
+void DeviceView::Item::requestRebuild()
+{
+    // A display rebuild adds and removes nodes by the thousand: the rows are rebuilt once,
+    // after the burst, instead of once per node.
+    if (auto* root = getRootItem())
+    {
+        root->rebuildPending = true;
+        root->triggerAsyncUpdate();
+    }
+}
+
+void DeviceView::Item::handleAsyncUpdate()
+{
+    if (rebuildPending)
+    {
+        rebuildPending = false;
+
+        if (isOpen())
+            itemOpennessChanged (true);
+    }
+
+    const auto action = pendingAction;
+    pendingAction = PendingAction::none;
+
+    switch (action)
+    {
+        case PendingAction::restoreSelection:         restoreSelection(); break;
+        case PendingAction::refreshProperties:        refreshProperties(); break;
+        case PendingAction::requestFirmwareUpdate:    requestFirmwareUpdate(); break;
+        case PendingAction::requestConfigurationLoad: requestConfigurationLoad(); break;
+        case PendingAction::none:                     break;
+    }
+}
+
+void DeviceView::Item::restoreSelection()
+{
+    if (! (bool) node[NodeSelected_RO] || isSelected())
+        return;
+
+    setSelected (true, false, juce::dontSendNotification);
+
+    if (auto* tree = getOwnerView())
+        tree->repaint();
+
+    itemSelectionChanged (true);
+}
+
+void DeviceView::Item::requestFirmwareUpdate()
+{
+    for (auto* item : getSelectedItems())
+        item->node.setProperty (DeviceWantsUpdate_RO, true, nullptr);
+}
+
+void DeviceView::Item::requestConfigurationLoad()
+{
+    for (auto* item : getSelectedItems())
+        if (item->node.getType() == Browser)
+            item->node.setProperty (DeviceWantsLoadConfig_RO, true, nullptr);
+
+    node.setProperty (DeviceLoadConfigs_RO, true, nullptr);
+}
+
+//==============================================================================
+void DeviceView::Item::refreshProperties()
+{
+    const auto selection = getSelectedItems();
+
+    if (selection.size() == 1)
+    {
+        propertyEditor->showProperties (selection.getFirst()->node);
+        return;
+    }
+
+    auto merged = propertyEditor->getMergedTree();
+
+    if (listeningToMergedTree)
+        merged.removeListener (this);
+
+    listeningToMergedTree = false;
+    propertyEditor->clear();
+    merged.removeAllProperties (nullptr);
+
+    bool sameType = ! selection.isEmpty();
+
+    for (auto* item : selection)
+        sameType = sameType && item->node.getType() == selection.getFirst()->node.getType();
+
+    if (sameType)
+    {
+        const auto first = selection.getFirst()->node;
+        const auto& editable = DeviceTree::editableProperties();
+
+        for (int i = 0; i < first.getNumProperties(); ++i)
+        {
+            const auto name = first.getPropertyName (i);
+
+            if (! editable.contains (name))
+                continue;
+
+            merged.setProperty (name, first[name], nullptr);
+
+            for (auto* item : selection)
+            {
+                if (item->node[name] != merged[name])
+                {
+                    merged.setProperty (name, mergedValueText, nullptr);
+                    break;
+                }
+            }
+        }
+
+        propertyEditor->showProperties (merged);
+    }
+
+    merged.addListener (this);
+    listeningToMergedTree = true;
+}
+
+void DeviceView::Item::spreadMergedEdit()
+{
+    const auto merged = propertyEditor->getMergedTree();
+    const auto selection = getSelectedItems();
+
+    for (int i = 0; i < merged.getNumProperties(); ++i)
+    {
+        const auto name = merged.getPropertyName (i);
+        const auto value = merged[name];
+
+        if (value.toString() == mergedValueText)
+            continue;
+
+        for (auto* item : selection)
+            item->node.setProperty (name, value, nullptr);
+    }
+}
+
+//==============================================================================
+void DeviceView::Item::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+{
+    busy = isBusy (node);
+
+    if (tree == node)
+        repaintItem();
+    else if (listeningToMergedTree && tree == propertyEditor->getMergedTree())
+        spreadMergedEdit();
+}
+
+void DeviceView::Item::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+{
+    requestRebuild();
+}
+
+void DeviceView::Item::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
+{
+    requestRebuild();
+}
+
+void DeviceView::Item::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+{
+    // Rows bound to removed nodes would edit nodes nobody shows any more.
+    propertyEditor->clear();
+    requestRebuild();
+}
+
+void DeviceView::Item::valueTreeParentChanged (juce::ValueTree&)
+{
+    treeHasChanged();
+}
+
+void DeviceView::Item::valueTreeRedirected (juce::ValueTree&)
+{
+    treeHasChanged();
+}
+
+//==============================================================================
+DeviceView::Item::MouseTrap::MouseTrap (juce::MouseListener& itemListener)
+    : listener (itemListener)
+{
+    addMouseListener (&listener, false);
+}
+
+DeviceView::Item::MouseTrap::~MouseTrap()
+{
+    removeMouseListener (&listener);
+}
+
+bool DeviceView::Item::MouseTrap::hitTest (int x, int)
+{
+    return x < getHeight();
+}

@@ -1,0 +1,91 @@
+#include "view/DeviceViewPropertyEditor.h"
+
+#include "registry/DeviceTree.h"
+#include "registry/NodeHelpers.h"
+#include "view/SplitCamelCase.h"
+
+#include <algorithm>
+
+namespace
+{
+const juce::Colour washColour { 0x0c1a5480 };
+constexpr int rowHeight = 24;
+constexpr int maxTextLength = 200;
+}
+
+DeviceView::PropertyEditor::PropertyEditor()
+{
+    // The panel's only child is its viewport.
+    for (auto* child : getChildren())
+        if (auto* panelViewport = dynamic_cast<juce::Viewport*> (child))
+            panelViewport->setScrollBarThickness (8);
+}
+
+DeviceView::PropertyEditor::~PropertyEditor()
+{
+    clear();
+}
+
+juce::Array<juce::Identifier> DeviceView::PropertyEditor::orderedNames (const juce::ValueTree& node)
+{
+    const auto& editable = DeviceTree::editableProperties();
+    std::vector<juce::Identifier> names;
+
+    for (int i = 0; i < node.getNumProperties(); ++i)
+        if (const auto name = node.getPropertyName (i); isUserProperty (name))
+            names.push_back (name);
+
+    std::stable_sort (names.begin(), names.end(), [&editable] (const juce::Identifier& a, const juce::Identifier& b)
+    {
+        const bool aEditable = editable.contains (a);
+        const bool bEditable = editable.contains (b);
+
+        if (aEditable != bEditable)
+            return aEditable;
+
+        return a.toString().compare (b.toString()) < 0;
+    });
+
+    juce::Array<juce::Identifier> result;
+
+    for (auto& name : names)
+        result.add (name);
+
+    return result;
+}
+
+void DeviceView::PropertyEditor::showProperties (const juce::ValueTree& node)
+{
+    clear();
+
+    const auto& editable = DeviceTree::editableProperties();
+    auto target = node;
+    juce::Array<juce::PropertyComponent*> rows;
+
+    for (const auto& name : orderedNames (node))
+    {
+        // Bound synchronously: a write from the row reaches the node at once, and a change of
+        // the node shows in the row at once.
+        auto value = target.getPropertyAsValue (name, nullptr, true);
+        const auto displayName = splitCamelCase (name.toString());
+
+        juce::PropertyComponent* row = nullptr;
+
+        if (node[name].isBool())
+            row = new juce::BooleanPropertyComponent (value, displayName, {});
+        else
+            row = new juce::TextPropertyComponent (value, displayName, maxTextLength, false);
+
+        row->setEnabled (editable.contains (name));
+        row->setPreferredHeight (rowHeight);
+        rows.add (row);
+    }
+
+    if (! rows.isEmpty())
+        addProperties (rows);
+}
+
+void DeviceView::PropertyEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (washColour);
+}

@@ -1,0 +1,191 @@
+#include "view/SortDialog.h"
+
+#include "registry/DeviceIds.h"
+#include "view/SortTerms.h"
+#include "view/SplitCamelCase.h"
+
+using namespace DeviceIds;
+
+namespace
+{
+constexpr int dialogWidth = 130;
+constexpr int comboHeight = 19;
+constexpr int allItemId = 1;
+constexpr int firstNameItemId = 2;
+}
+
+//==============================================================================
+SortDialog::SortDialog()
+    : lookAndFeel (std::make_unique<juce::LookAndFeel_V3>())
+{
+    setName ("sort");
+    setLookAndFeel (lookAndFeel.get());
+
+    filterList = std::make_unique<FilterList>();
+    addAndMakeVisible (*filterList);
+    addAndMakeVisible (comboBox);
+    comboBox.addListener (this);
+
+    comboBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xff000000));
+    comboBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff000000));
+    comboBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xffffffff));
+    comboBox.setJustificationType (juce::Justification::centredLeft);
+    comboBox.setSize (dialogWidth, comboHeight);
+}
+
+SortDialog::~SortDialog()
+{
+    comboBox.removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+void SortDialog::showTerm (SortTerm& t)
+{
+    term = &t;
+    names = t.getOwner().availableTypes (t.getIndex());
+
+    comboBox.clear (juce::dontSendNotification);
+    comboBox.addItem (allText, allItemId);
+
+    if (names.size() < 2)
+    {
+        comboBox.setSelectedId (allItemId, juce::dontSendNotification);
+        comboBox.setEnabled (false);
+    }
+    else
+    {
+        for (int i = 0; i < names.size(); ++i)
+            comboBox.addItem (splitCamelCase (names[i].toString()), i + firstNameItemId);
+
+        const auto current = names.indexOf (t.getFilterType());
+        comboBox.setSelectedId (current >= 0 ? current + firstNameItemId : allItemId, juce::dontSendNotification);
+        comboBox.setEnabled (true);
+    }
+
+    filterList->setTerm (&t);
+    setSize (dialogWidth, 20 * t.getNumEntries() + comboBox.getHeight() + 4);
+}
+
+void SortDialog::comboBoxChanged (juce::ComboBox*)
+{
+    if (term == nullptr)
+        return;
+
+    // The item id names the property, so a name that holds a blank is found as well.
+    const auto index = comboBox.getSelectedId() - firstNameItemId;
+    const auto type = juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::Identifier (allText);
+
+    term->setFilterType (type, true);
+    showTerm (*term);
+}
+
+void SortDialog::resized()
+{
+    comboBox.setBounds (0, 2, getWidth(), comboHeight);
+    filterList->setBounds (0, 23, getWidth(), getHeight() - 23);
+}
+
+bool SortDialog::keyPressed (const juce::KeyPress&)
+{
+    dismiss();
+    return true;
+}
+
+void SortDialog::inputAttemptWhenModal()
+{
+    dismiss();
+}
+
+void SortDialog::dismiss()
+{
+    removeFromDesktop();
+    exitModalState (0);
+}
+
+//==============================================================================
+SortDialog::FilterList::FilterList()
+    : juce::ListBox ({}, nullptr)
+{
+    setModel (this);
+    setMultipleSelectionEnabled (true);
+    setClickingTogglesRowSelection (true);
+    setRowHeight (20);
+    getViewport()->setScrollBarThickness (8);
+    setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff808080));
+}
+
+SortDialog::FilterList::~FilterList()
+{
+    setModel (nullptr);
+}
+
+void SortDialog::FilterList::setTerm (SortTerm* t)
+{
+    const juce::ScopedValueSetter<bool> setup (settingUp, true);
+
+    term = t;
+    updateContent();
+    deselectAllRows();
+
+    for (int row = 0; row < getNumRows(); ++row)
+        if ((bool) term->getEntry (row)[Enabled])
+            selectRow (row, true, false);
+
+    updateContent();
+}
+
+int SortDialog::FilterList::getNumRows()
+{
+    return term != nullptr ? term->getNumEntries() : 0;
+}
+
+void SortDialog::FilterList::selectedRowsChanged (int)
+{
+    if (settingUp || term == nullptr)
+        return;
+
+    for (int row = 0; row < getNumRows(); ++row)
+    {
+        const bool rowSelected = isRowSelected (row);
+
+        if (rowSelected != (bool) term->getEntry (row)[Enabled])
+            term->setFilterEnabled (row, rowSelected);
+    }
+}
+
+void SortDialog::FilterList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowSelected)
+{
+    if (term == nullptr || ! juce::isPositiveAndBelow (row, term->getNumEntries()))
+        return;
+
+    g.fillAll (juce::Colour (rowSelected ? 0xffffffff : 0xfff3f3f3));
+
+    g.setColour (juce::Colour (0xffd3d3d3));
+    g.fillRect (0, height - 1, width, 1);
+
+    const juce::Colour colour (rowSelected ? 0xff000000 : 0xff808080);
+    g.setColour (colour);
+    g.setFont (juce::Font ((float) height * 0.75f));
+    g.drawText (term->getEntry (row)[Name].toString(), 24, 0, width, height, juce::Justification::centredLeft, true);
+
+    juce::Path mark;
+
+    if (rowSelected)
+    {
+        mark.startNewSubPath (1.5f, 3.0f);
+        mark.lineTo (3.0f, 6.0f);
+        mark.lineTo (6.0f, 1.0f);
+    }
+    else
+    {
+        mark.startNewSubPath (2.0f, 2.0f);
+        mark.lineTo (7.0f, 7.0f);
+        mark.startNewSubPath (2.0f, 7.0f);
+        mark.lineTo (7.0f, 2.0f);
+    }
+
+    const auto scale = (float) (height - 8) / 9.0f;
+    g.strokePath (mark,
+                  juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                  juce::AffineTransform::scale (scale).translated (6.0f, 4.0f));
+}

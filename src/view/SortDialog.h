@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/JuceGui.h"
+
+#include <memory>
+
+class SortTerm;
+
+/** The pop-up in which the user picks the property a sort term groups by and ticks the
+    values to show. It closes on any key and on any click outside it.
+*/
+class SortDialog : public juce::Component,
+                   public juce::ComboBox::Listener
+{
+public:
+    class FilterList;
+
+    SortDialog();
+    ~SortDialog() override;
+
+    /** Fills the dialog for a term and sizes it: 130 wide, one 20-pixel row per value below
+        the property box.
+    */
+    void showTerm (SortTerm& term);
+
+    /** The term shown, or null. */
+    SortTerm* getTerm() const noexcept          { return term; }
+
+    juce::ComboBox& getComboBox() noexcept      { return comboBox; }
+    FilterList& getFilterList() noexcept        { return *filterList; }
+
+    /** Takes the dialog off the desktop and ends its modal state. */
+    void dismiss();
+
+    void comboBoxChanged (juce::ComboBox*) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void inputAttemptWhenModal() override;
+
+private:
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    std::unique_ptr<FilterList> filterList;
+    juce::ComboBox comboBox;
+    SortTerm* term = nullptr;
+    juce::Array<juce::Identifier> names;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SortDialog)
+};
+
+//==============================================================================
+/** The values of a term, one row each, selected when shown; clicking a row toggles it. */
+class SortDialog::FilterList : public juce::ListBox,
+                               public juce::ListBoxModel
+{
+public:
+    FilterList();
+    ~FilterList() override;
+
+    /** Shows the term's entries, selecting exactly the enabled ones. */
+    void setTerm (SortTerm* term);
+
+    int getNumRows() override;
+    void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+
+private:
+    SortTerm* term = nullptr;
+    bool settingUp = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterList)
+};
