@@ -5,6 +5,9 @@
 #include "app/RemoteColours.h"
 #include "editors/BrowserEmulation.h"
 #include "registry/NodeHelpers.h"
+#include "view/DeviceViewEditor.h"
+
+#include "BinaryData.h"
 
 using namespace DeviceIds;
 
@@ -52,11 +55,21 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
 
     BrowserEmulation::ensureStandardsMode();
 
+    setUpToolbarButton (addButton, BinaryData::AddIcon_png, BinaryData::AddIcon_pngSize, "Add Device");
+    setUpToolbarButton (aboutButton, BinaryData::AboutIcon_png, BinaryData::AboutIcon_pngSize, "About");
+    setUpToolbarButton (settingsButton, BinaryData::SettingsIcon_png, BinaryData::SettingsIcon_pngSize, "Settings");
+
+    sortTermControls = std::make_unique<SortTermControls> (*this, deviceTree->getSortTerms());
+
     deviceTree->addListener (this);
+    deviceView = std::make_unique<DeviceView> (dialogs);
 
     displayTree = deviceTree->getDisplayTree();
     displayTree.addListener (this);
     deviceTree->rebuildDisplayTree();
+
+    addAndMakeVisible (deviceView.get());
+    deviceView->getEditor().setRoot (displayTree);
 
     setSize (800, 600);
 }
@@ -65,6 +78,10 @@ MainContentComponent::~MainContentComponent()
 {
     // The windows first: their editors point into the display tree the registry owns.
     editorWindows.clear();
+    deviceView.reset();
+
+    // The controls listen to the registry's sort terms, so they go before it.
+    sortTermControls.reset();
 
     displayTree.removeListener (this);
     deviceTree->removeListener (this);
@@ -73,11 +90,25 @@ MainContentComponent::~MainContentComponent()
     aboutBox.dismiss();
 }
 
+void MainContentComponent::setUpToolbarButton (ZVKImageButton& button, const void* png, int pngSize,
+                                               const juce::String& tooltip)
+{
+    juce::DrawableImage icon (juce::ImageCache::getFromMemory (png, pngSize));
+    button.setImages (&icon, &icon, &icon, &icon, &icon, &icon, &icon, &icon);
+    button.setColoursAndTooltip (juce::Colour (0xffffffff), juce::Colour (0xff90ee90), tooltip);
+    button.setVisible (true);
+    addChildComponent (button);
+    button.addListener (this);
+}
+
 //==============================================================================
 void MainContentComponent::dismissTransientWindows()
 {
     if (aboutBox.isOnDesktop())
         aboutBox.dismiss();
+
+    if (sortTermControls != nullptr)
+        sortTermControls->dismissDialog();
 }
 
 void MainContentComponent::showAboutBox()
@@ -106,11 +137,21 @@ void MainContentComponent::showAddDeviceDialog()
 //==============================================================================
 void MainContentComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::white);
+    // The toolbar strip in the window's own blue, under the white icons.
+    g.fillAll (RemoteColours::blue);
 }
 
 void MainContentComponent::resized()
 {
+    if (deviceView != nullptr)
+        deviceView->setBounds (0, toolbarHeight, getWidth(), getHeight() - toolbarHeight);
+
+    aboutButton.setBounds (6, 4, 24, 24);
+    settingsButton.setBounds (42, 4, 24, 24);
+    addButton.setBounds (78, 4, 24, 24);
+
+    if (sortTermControls != nullptr)
+        sortTermControls->layOut (getWidth());
 }
 
 void MainContentComponent::focusOfChildComponentChanged (FocusChangeType)
@@ -134,8 +175,14 @@ void MainContentComponent::bringProgramWindowsForward()
             window->toFront (false);
 }
 
-void MainContentComponent::buttonClicked (juce::Button*)
+void MainContentComponent::buttonClicked (juce::Button* button)
 {
+    if (button == &aboutButton)
+        showAboutBox();
+    else if (button == &settingsButton)
+        showPrefsDialog();
+    else if (button == &addButton)
+        showAddDeviceDialog();
 }
 
 //==============================================================================

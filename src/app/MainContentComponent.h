@@ -1,15 +1,19 @@
 #pragma once
 
 #include "app/JuceGui.h"
+#include "app/ZVKImageButton.h"
 #include "app/ZVKSplashScreen.h"
 #include "editors/BrowserEditor.h"
 #include "editors/FloatingWindow.h"
 #include "registry/DeviceTree.h"
+#include "view/DeviceView.h"
+#include "view/SortTermControls.h"
 
 #include <map>
 
-/** The main window's content: it owns the registry, the device view with its toolbar strip,
-    the About box and one editor window per open device.
+/** The main window's content: it owns the registry, the device view with its toolbar strip
+    (About, Settings, Add Device and the three sort-term controls), the About box and one
+    editor window per open device.
 
     Editor windows follow the display tree: a device node whose DeviceOpen_RO and Online_RO
     are both true has exactly one window, which outlives rebuilds of the tree.
@@ -43,6 +47,15 @@ public:
     int getNumEditorWindows() const noexcept    { return (int) editorWindows.size(); }
 
     //==============================================================================
+    ZVKImageButton& getAboutButton() noexcept       { return aboutButton; }
+    ZVKImageButton& getSettingsButton() noexcept    { return settingsButton; }
+    ZVKImageButton& getAddButton() noexcept         { return addButton; }
+    SortTermControls& getSortTermControls()         { return *sortTermControls; }
+    DeviceView& getDeviceView()                     { return *deviceView; }
+
+    /** The height of the toolbar strip above the device view. */
+    static constexpr int toolbarHeight = 32;
+
     /** The About box, a member that is shown on demand. */
     ZVKSplashScreen& getAboutBox() noexcept     { return aboutBox; }
 
@@ -67,6 +80,7 @@ public:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
 
 private:
+    void setUpToolbarButton (ZVKImageButton& button, const void* png, int pngSize, const juce::String& tooltip);
     void deviceNodeAdded (const juce::ValueTree& node);
     void closeEditor (const juce::String& macAddress);
     static void bringProgramWindowsForward();
@@ -76,8 +90,11 @@ private:
     BrowserEditor::Backend browserBackend;
 
     ZVKSplashScreen aboutBox;
+    ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" };
+    std::unique_ptr<SortTermControls> sortTermControls;     // the labels, arrows and sort dialog
     std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
     std::unique_ptr<DeviceTree> deviceTree;
+    std::unique_ptr<DeviceView> deviceView;
     juce::ValueTree displayTree;    // our own handle: listeners belong to the handle
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
