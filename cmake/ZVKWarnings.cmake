@@ -3,7 +3,7 @@
 function (zvk_project_warnings target)
     target_compile_options (${target} PRIVATE
         -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wsuggest-override
-        -Wno-dangling-pointer)   # GCC 12 false positive in juce::ListenerList (fixed upstream in 7.0.6)
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)   # GCC 12 false positive in juce::ListenerList (fixed upstream in 7.0.6)
     if (ZVK_WERROR)
         target_compile_options (${target} PRIVATE -Werror)
     endif()

@@ -18,14 +18,6 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
-case "$DISPLAY" in
-    :*|unix:*) ;;
-    *)
-        echo "DISPLAY=$DISPLAY is reached over the network, which the isolated program cannot do."
-        echo "Run this from a local desktop session (DISPLAY=:0 or similar)."
-        exit 1 ;;
-esac
-
 if [ "$(id -u)" != 0 ]; then
     exec sudo --preserve-env=DISPLAY,XAUTHORITY "$0" "$build"
 fi
@@ -49,6 +41,9 @@ source "$here/simnet.sh"
 
 sim_pid=""
 app_pid=""
+bridge_pid=""
+bridge_socket=""
+display="$DISPLAY"
 
 stop_everything()
 {
@@ -64,10 +59,72 @@ stop_everything()
     [ -n "$sim_pid" ] && kill -INT "$sim_pid" 2>/dev/null || true
     sleep 0.3
     simnet_down
+    if [ -n "$bridge_pid" ]; then
+        kill "$bridge_pid" 2>/dev/null || true
+        rm -f "$bridge_socket" "$xauthority"
+    fi
     echo "Stopped. The program's files are in $config/ZVK Remote"
 }
 trap stop_everything EXIT
 trap 'exit 130' INT TERM
+
+# A display reached over TCP (ssh -X gives localhost:10.0) is out of the isolated program's
+# reach; a local socket in /tmp/.X11-unix, which the namespace shares, is passed through to it.
+case "$DISPLAY" in
+    :*|unix:*) ;;
+    *:*)
+        x_host="${DISPLAY%%:*}"
+        x_number="${DISPLAY#*:}"
+        x_number="${x_number%%.*}"
+        cookie="$(setpriv --reuid="$uid" --regid="$gid" --init-groups env XAUTHORITY="$xauthority" \
+                  xauth list "$DISPLAY" 2>/dev/null | awk '{ print $3; exit }')"
+        for n in $(seq 50 99); do
+            [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { local_number="$n"; break; }
+        done
+        [ -n "${local_number:-}" ] || { echo "No free local display number for $DISPLAY."; exit 1; }
+        mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+        bridge_socket="/tmp/.X11-unix/X$local_number"
+        python3 - "$bridge_socket" "$x_host" "$((6000 + x_number))" << 'PY' &
+import os, socket, sys, threading
+path, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+server = socket.socket(socket.AF_UNIX)
+server.bind(path)
+os.chmod(path, 0o777)
+server.listen(8)
+def pump(source, sink):
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            sink.sendall(data)
+    except OSError:
+        pass
+    for s in (source, sink):
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+while True:
+    client, _ = server.accept()
+    try:
+        remote = socket.create_connection((host, port))
+    except OSError:
+        client.close()
+        continue
+    threading.Thread(target=pump, args=(client, remote), daemon=True).start()
+    threading.Thread(target=pump, args=(remote, client), daemon=True).start()
+PY
+        bridge_pid=$!
+        display=":$local_number"
+        xauthority="$(mktemp)"
+        chown "$uid:$gid" "$xauthority"
+        [ -n "$cookie" ] && setpriv --reuid="$uid" --regid="$gid" --init-groups \
+            xauth -f "$xauthority" add "$display" MIT-MAGIC-COOKIE-1 "$cookie"
+        echo "Passing $DISPLAY through to the isolated program as $display."
+        ;;
+esac
+
 
 simnet_reap_stale
 simnet_up "zvk$$" 11 12 13 14 15
@@ -88,7 +145,7 @@ echo "Starting ZVK Remote; its files go to $config/ZVK Remote"
 echo
 
 ip netns exec "$SIMNET_APP" setpriv --reuid="$uid" --regid="$gid" --init-groups \
-    env -i PATH="/usr/bin:/bin" HOME="$home" USER="$user" DISPLAY="$DISPLAY" XAUTHORITY="$xauthority" \
+    env -i PATH="/usr/bin:/bin" HOME="$home" USER="$user" DISPLAY="$display" XAUTHORITY="$xauthority" \
         XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-}" LANG="${LANG:-C.UTF-8}" \
     "$app" &
 app_pid=$!

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "comms/DeviceProperty.h"
+#include "comms/ZVKCommsInterface.h"
 
+#include <array>
 #include <atomic>
+#include <memory>
 
 /** One connected device. The registry owns every device object in its map, keyed by the
     device's MAC-address text.
+
+    Every operation that talks to the device checks the connection first and fails at once,
+    without traffic, when it is closed; a failed exchange closes it.
 */
 class ZVKDevice
 {
@@ -27,9 +33,62 @@ public:
     /** The registry's periodic poll. */
     virtual bool pollStatus() = 0;
 
+    //==============================================================================
+    static constexpr int nameBytes = 16;
+    static constexpr int networkParameterBytes = 8;
+
+    enum NetworkParameter
+    {
+        ipAddressParameter  = 1030,
+        macAddressParameter = 1032,
+        subnetMaskParameter = 1033
+    };
+
+    /** Command 0x15: versions, status word and the update-mode flag. */
+    bool readStatus();
+
+    /** Command 0x22: selector 0 is the device name, n the name of preset n. The 16 bytes are
+        zeroed first and hold the device's bytes on success (not necessarily terminated).
+    */
+    bool readName (int selector, juce::uint8* output16);
+
+    /** Command 0x24: the first 15 bytes of the text (cut between characters), zero-filled. */
+    bool writeName (const juce::String& text, int selector);
+
+    /** Command 0x28: eight data bytes of network parameter 1030, 1032 or 1033. */
+    bool readNetworkParameter (int number, juce::uint8* output8);
+
+    /** Command 0x80: asks the device to restart into (or out of) its firmware-update mode. */
+    bool setUpdateMode (bool enter);
+
+    /** Command 0x81: erases one 256 KiB flash sector; waits for the device's answer. */
+    bool eraseSector (int sectorNumber);
+
+    /** Status, name and, unless the device runs its update mode, its network texts. */
+    bool readDeviceDetails();
+
+    /** The label of the device in the event log. */
+    juce::String getDisplayName() const;
+
+    //==============================================================================
     const juce::String& getIPAddress() const noexcept   { return ipAddress; }
     const juce::String& getMacAddress() const noexcept  { return macAddress; }
+    const juce::String& getSubnetMask() const noexcept  { return subnetMask; }
+    const juce::String& getName() const noexcept        { return deviceName; }
     const juce::OwnedArray<DeviceProperty>& getProperties() const noexcept { return properties; }
+
+    using Version = std::array<juce::uint8, 3>;   // major, minor, build
+    const Version& getHardwareVersion() const noexcept  { return hardwareVersion; }
+    const Version& getFirmwareVersion() const noexcept  { return firmwareVersion; }
+    juce::uint32 getStatusWord() const noexcept         { return statusWord; }
+
+    /** A version as "major.minor.build". */
+    static juce::String versionText (const Version& version);
+
+    /** The packet layer; its transport is the device's connection. */
+    ZVKCommsInterface& getComms() noexcept              { return *comms; }
+    CommsTransport* getTransport() const noexcept       { return comms->getTransport(); }
+    bool isConnected() const                            { return comms->isConnected(); }
 
     /** The device reported that it runs its firmware-update mode. */
     bool isInUpdateMode = false;
@@ -38,8 +97,17 @@ public:
     std::atomic<bool> isUpdating { false };
 
 protected:
+    /** Runs one exchange of the request pattern; replyFrame may be null for no reply. */
+    bool exchange (const CommsPacket::Request& request, juce::uint8* replyFrame);
+
     juce::String ipAddress  { "---.---.---.---" };
     juce::String macAddress { "00-00-00-00-00-00" };
+    juce::String subnetMask { "---.---.---.---" };
+    std::unique_ptr<ZVKCommsInterface> comms;
+    Version hardwareVersion { 255, 255, 255 };
+    Version firmwareVersion { 255, 255, 255 };
+    juce::uint32 statusWord = 0;
+    juce::String deviceName;
     juce::OwnedArray<DeviceProperty> properties;
 
 private:

@@ -1,11 +1,40 @@
 #include "registry/DeviceTree.h"
 
+#include "comms/BrowserEthernetDevice.h"
+#include "comms/DeviceProbe.h"
+#include "comms/W9EthernetDevice.h"
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
 #include "view/DisplayTreeBuilder.h"
 
 using namespace DeviceIds;
+
+namespace
+{
+    constexpr int minReplyLength = 36;
+    constexpr int macTextOffset = 17;
+    constexpr int macTextLength = 17;
+
+    /** The MAC text of a discovery reply. The bytes come off the network: the text ends at a
+        zero byte, and anything but printable ASCII becomes "?", which no device's MAC text
+        holds, so such a reply can never be taken for a known device.
+    */
+    juce::String macTextOfReply (const juce::uint8* data)
+    {
+        std::string text;
+
+        for (int i = macTextOffset; i < macTextOffset + macTextLength && data[i] != 0; ++i)
+            text += (data[i] >= 0x20 && data[i] < 0x7f) ? (char) data[i] : '?';
+
+        return juce::String (text);
+    }
+
+    juce::String ipTextOf (const juce::uint8* address)
+    {
+        return juce::String::formatted ("%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
+    }
+}
 
 //==============================================================================
 DeviceTree::DeviceTree (UserDialogs& d) : DeviceTree (d, Options {}) {}
@@ -94,10 +123,30 @@ void DeviceTree::addDevice (ZVKDevice* device)
     jassert (device != nullptr);
 
     const auto key = device->getMacAddress();
+
+    // A device that now reports another MAC text than the one it was filed under moves to
+    // its new key; one object must never sit under two keys.
+    for (auto it = devices.begin(); it != devices.end();)
+    {
+        if (it->second.get() == device && it->first != key)
+        {
+            it->second.release();
+            it = devices.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
     auto& slot = devices[key];
 
     if (slot.get() != device)
+    {
+        // The replaced object goes now; nothing may keep pointing at it.
+        loadConfigQueue.removeAllInstancesOf (slot.get());
         slot.reset (device);
+    }
 
     auto node = findDeviceNode (key);
 
@@ -180,8 +229,136 @@ void DeviceTree::handleAsyncUpdate()
 }
 
 //==============================================================================
-void DeviceTree::udpPacketReceived (const juce::uint8*, int, const juce::uint8*)
+void DeviceTree::udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* senderAddress)
 {
+    // Shorter datagrams include our own one-byte request, which the socket hears too.
+    if (length < minReplyLength)
+        return;
+
+    const auto mac = macTextOfReply (data);
+    const auto ip = ipTextOf (senderAddress);
+
+    juce::String modelCode;
+
+    if (! probeDeviceModel (ip, mac, modelCode, options.devicePort))
+        return;
+
+    if (modelCode == "PLV2")
+        connectW9Device (ip, mac);
+    else
+        connectBrowserDevice (ip, mac);
+}
+
+//==============================================================================
+bool DeviceTree::connectBrowserDevice (const juce::String& ip, const juce::String& mac)
+{
+    if (auto* existing = dynamic_cast<BrowserEthernetDevice*> (getDevice (mac));
+        existing != nullptr && existing->getIPAddress() == ip)
+    {
+        // A known device is reported online on every answer; the next poll tells the truth.
+        existing->connect();
+        existing->readStatus();
+        deviceCameOnline (existing);
+        return true;
+    }
+
+    auto device = std::make_unique<BrowserEthernetDevice> (ip, mac, options.devicePort);
+
+    if (device->isConnected())
+    {
+        deviceCameOnline (device.release());
+        return true;
+    }
+
+    eventLog.logEvent (*device, "Failed to connect", EventLog::fault);
+    return false;
+}
+
+bool DeviceTree::connectW9Device (const juce::String& ip, const juce::String& mac)
+{
+    if (auto* existing = dynamic_cast<W9EthernetDevice*> (getDevice (mac));
+        existing != nullptr && existing->getIPAddress() == ip)
+    {
+        if (existing->isConnected())
+            return true;
+
+        existing->connect();
+        existing->readStatus();
+        deviceCameOnline (existing);
+        return true;
+    }
+
+    auto device = std::make_unique<W9EthernetDevice> (ip, mac, options.devicePort);
+
+    if (device->isConnected())
+    {
+        deviceCameOnline (device.release());
+        return true;
+    }
+
+    eventLog.logEvent (*device, "Failed to connect", EventLog::fault);
+    return false;
+}
+
+void DeviceTree::deviceCameOnline (ZVKDevice* device)
+{
+    jassert (device != nullptr);
+
+    device->readInformation();
+
+    if (device->isInUpdateMode)
+        eventLog.logEvent (*device, "Came online in update mode", EventLog::fault);
+    else
+        eventLog.logEvent (*device, "Came online", EventLog::ordinary);
+
+    device->getComms().addListener (this);
+
+    if (auto* w9 = dynamic_cast<W9Device*> (device))
+        w9->addListener (static_cast<W9DeviceListener*> (this));
+
+    addDevice (device);
+}
+
+void DeviceTree::superviseDevices()
+{
+    // Polls block and their listeners run here; walk a copy of the keys so that nothing a
+    // poll sets off can pull the map from under the walk.
+    juce::StringArray keys;
+
+    for (const auto& entry : devices)
+        keys.add (entry.first);
+
+    for (const auto& key : keys)
+    {
+        auto* device = getDevice (key);
+
+        if (device == nullptr)
+            continue;
+
+        const bool answered = device->pollStatus();
+
+        if (auto node = findDisplayNode (device->getMacAddress()); node.isValid())
+            node.setProperty (Online_RO, answered, nullptr);
+    }
+}
+
+//==============================================================================
+void DeviceTree::psuStateChanged (W9Device* device, int supplyIndex, bool on)
+{
+    eventLog.logEvent (*device, juce::String::formatted ("PSU %d ", supplyIndex + 1) + (on ? "On" : "Fault"),
+                       on ? EventLog::ordinary : EventLog::fault);
+}
+
+void DeviceTree::videoReferenceChanged (W9Device* device, bool locked)
+{
+    eventLog.logEvent (*device, juce::String ("Video Reference ") + (locked ? "Locked" : "Unlocked"),
+                       locked ? EventLog::ordinary : EventLog::fault);
+}
+
+void DeviceTree::audioSyncChanged (W9Device* device, bool locked)
+{
+    eventLog.logEvent (*device, juce::String ("Audio Sync ") + (locked ? "Locked" : "Unlocked"),
+                       locked ? EventLog::ordinary : EventLog::fault);
 }
 
 //==============================================================================
@@ -216,6 +393,10 @@ void DeviceTree::timerCallback (int timerID)
     {
         if (broadcastEnabled && discovery != nullptr)
             discovery->tick();
+    }
+    else if (timerID == supervisionTimer)
+    {
+        superviseDevices();
     }
     else if (timerID == saveTimer)
     {

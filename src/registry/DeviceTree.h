@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/ZVKApplicationProperties.h"
+#include "comms/W9DeviceListener.h"
 #include "comms/ZVKDevice.h"
+#include "comms/ZVKDeviceListener.h"
 #include "registry/DeviceIds.h"
 #include "registry/EventLog.h"
 #include "registry/UdpDiscovery.h"
@@ -23,6 +25,8 @@ class DeviceTree : public juce::ValueTree::Listener,
                    public SortTerms::Listener,
                    private juce::MultiTimer,
                    private juce::AsyncUpdater,
+                   private ZVKDeviceListener,
+                   private W9DeviceListener,
                    private UdpRxListener
 {
 public:
@@ -77,6 +81,22 @@ public:
     void loadDevices();
     void resetDevices();
 
+    //==============================================================================
+    /** Connects a browser device that answered discovery, or reconnects the one already
+        known for mac at that address. Returns false when a new device could not connect.
+    */
+    bool connectBrowserDevice (const juce::String& ipAddress, const juce::String& macAddress);
+
+    /** Connects a W9 that answered discovery; a known W9 that is still connected is left alone. */
+    bool connectW9Device (const juce::String& ipAddress, const juce::String& macAddress);
+
+    /** Reads the device's information, logs its arrival and files it (the registry owns it). */
+    void deviceCameOnline (ZVKDevice* device);
+
+    /** Polls every device and keeps its node's Online_RO current (timer 3). */
+    void superviseDevices();
+
+    //==============================================================================
     juce::ValueTree findDeviceNode (const juce::String& macAddress) const;
     juce::ValueTree findDisplayNode (const juce::String& macAddress) const;
 
@@ -108,6 +128,11 @@ private:
     void timerCallback (int timerID) override;
     void handleAsyncUpdate() override;
     void udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* senderAddress) override;
+
+    void commsError (ZVKDevice*) override {}
+    void psuStateChanged (W9Device* device, int supplyIndex, bool on) override;
+    void videoReferenceChanged (W9Device* device, bool locked) override;
+    void audioSyncChanged (W9Device* device, bool locked) override;
 
     void settingChanged (const juce::Identifier& property);
     void mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property);

@@ -1,5 +1,6 @@
 #include "registry/EventLog.h"
 
+#include "comms/ZVKDevice.h"
 #include "registry/AppDataFolder.h"
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
@@ -60,6 +61,12 @@ EventLog::EventLog (UserDialogs& dialogs, juce::Time day)
 }
 
 //==============================================================================
+void EventLog::logEvent (ZVKDevice& device, const juce::String& message, int level)
+{
+    append ({ device.getTypeName(), device.getMacAddress(), device.getIPAddress(),
+              device.getDisplayName(), message, level });
+}
+
 std::unique_ptr<juce::XmlElement> EventLog::readDocument()
 {
     if (file.existsAsFile() && file.getSize() > 0)

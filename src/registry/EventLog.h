@@ -3,6 +3,7 @@
 #include "registry/JuceCore.h"
 
 class UserDialogs;
+class ZVKDevice;
 
 /** The day's XML event log: "RemoteLog_<day of week>_<month>_<year>.xml" in the program's
     folder, a "W9Log" document with one element per device and one "Log" element per entry.
@@ -27,6 +28,9 @@ public:
 
     /** Opens the file of the given day. */
     EventLog (UserDialogs& dialogs, juce::Time day);
+
+    /** Appends one entry for a device, under its type name and MAC text. */
+    void logEvent (ZVKDevice& device, const juce::String& message, int level);
 
     /** One entry, with what logEvent collects from the device. */
     struct Entry

@@ -1,54 +1,29 @@
 #include "registry/DeviceTree.h"
 #include "support/TestHelpers.h"
+#include "LoopbackUdp.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace DeviceIds;
 
 namespace
 {
-/** A UDP socket on a loopback address that counts the discovery requests reaching it. */
-class RequestCounter
+/** The "devices": a socket on the broadcast address that counts the requests reaching it. */
+struct RequestCounter : public zvktest::LoopbackUdp
 {
-public:
-    explicit RequestCounter (const char* addressIn) : address (addressIn)
-    {
-        handle = ::socket (AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        const int on = 1;
-        ::setsockopt (handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on));
-
-        sockaddr_in local {};
-        local.sin_family = AF_INET;
-        ::inet_pton (AF_INET, address, &local.sin_addr);
-        ::bind (handle, reinterpret_cast<sockaddr*> (&local), sizeof (local));
-
-        socklen_t length = sizeof (local);
-        ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &length);
-        port = ntohs (local.sin_port);
-    }
-
-    ~RequestCounter()   { ::close (handle); }
+    using LoopbackUdp::LoopbackUdp;
 
     /** Requests that arrived since the last call. */
-    int take()
+    int take() const
     {
         int n = 0;
-        char byte[64];
 
-        while (::recv (handle, byte, sizeof (byte), 0) == 1 && byte[0] == 'D')
+        while (receive (20) == "D")
             ++n;
 
         return n;
     }
-
-    const char* address;
-    int handle = -1;
-    int port = 0;
 };
 
 struct RegistryDiscoveryTest : public ::testing::Test

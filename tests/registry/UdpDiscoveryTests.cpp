@@ -1,57 +1,13 @@
 #include "registry/UdpDiscovery.h"
 #include "support/TestHelpers.h"
+#include "LoopbackUdp.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace
 {
-/** A UDP socket on a loopback address of its own, standing in for a device. */
-class LoopbackSender
-{
-public:
-    explicit LoopbackSender (const char* address, int port = 0)
-    {
-        handle = ::socket (AF_INET, SOCK_DGRAM, 0);
-        const int on = 1;
-        ::setsockopt (handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on));
-
-        sockaddr_in local {};
-        local.sin_family = AF_INET;
-        local.sin_port = htons ((uint16_t) port);
-        ::inet_pton (AF_INET, address, &local.sin_addr);
-        bound = ::bind (handle, reinterpret_cast<sockaddr*> (&local), sizeof (local)) == 0;
-    }
-
-    ~LoopbackSender()   { ::close (handle); }
-
-    bool send (const std::string& bytes, int port, const char* to = "127.0.0.1") const
-    {
-        sockaddr_in target {};
-        target.sin_family = AF_INET;
-        target.sin_port = htons ((uint16_t) port);
-        ::inet_pton (AF_INET, to, &target.sin_addr);
-        return ::sendto (handle, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*> (&target), sizeof (target))
-                 == (ssize_t) bytes.size();
-    }
-
-    /** Waits a while for one datagram. */
-    std::string receive (int waitMs = 1000) const
-    {
-        timeval tv { waitMs / 1000, (waitMs % 1000) * 1000 };
-        ::setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof (tv));
-        char buffer[512];
-        const auto n = ::recv (handle, buffer, sizeof (buffer), 0);
-        return n > 0 ? std::string (buffer, (size_t) n) : std::string();
-    }
-
-    int handle = -1;
-    bool bound = false;
-};
+using zvktest::LoopbackUdp;
 
 struct Received
 {
@@ -82,12 +38,6 @@ public:
     juce::String name;
 };
 
-std::string discoveryReply (const std::string& mac)
-{
-    std::string reply = "ZVK-DEVICE-ABC" + std::string (3, '\x01') + mac + std::string (2, '\0');
-    return reply;   // 14 + 3 + 17 + 2 = 36 bytes
-}
-
 /** Ticks until the listener has n packets (the datagram may need a moment on loopback). */
 bool tickUntil (UdpDiscovery& discovery, const RecordingListener& listener, size_t n)
 {
@@ -111,14 +61,11 @@ TEST (UdpDiscovery, TestProgramsAreConfinedToLoopback)
 
 TEST (UdpDiscovery, FirstTickSendsTheOneByteRequestToTheBroadcastAddressAndPort)
 {
-    LoopbackSender device ("127.0.0.9");
+    LoopbackUdp device ("127.0.0.9");
     ASSERT_TRUE (device.bound);
 
     // The "device" takes the discovery port on its own address, as the request's target.
-    sockaddr_in local {};
-    socklen_t length = sizeof (local);
-    ::getsockname (device.handle, reinterpret_cast<sockaddr*> (&local), &length);
-    const int port = ntohs (local.sin_port);
+    const int port = device.port;
 
     UdpDiscovery discovery (port, "127.0.0.9");
     ASSERT_TRUE (discovery.isOpen());
@@ -162,9 +109,9 @@ TEST (UdpDiscovery, EachTickHandsOnAtMostOneDatagramWithTheSenderAddress)
     discovery.addListener (&listener);
     discovery.tick();   // the request goes to an address nobody listens on
 
-    LoopbackSender a ("127.0.0.7"), b ("127.0.0.8");
-    ASSERT_TRUE (a.send (discoveryReply ("00-1A-2B-3C-4D-01"), discovery.getPort()));
-    ASSERT_TRUE (b.send (discoveryReply ("00-1A-2B-3C-4D-02"), discovery.getPort()));
+    LoopbackUdp a ("127.0.0.7"), b ("127.0.0.8");
+    ASSERT_TRUE (a.send (LoopbackUdp::discoveryReply ("00-1A-2B-3C-4D-01"), discovery.getPort()));
+    ASSERT_TRUE (b.send (LoopbackUdp::discoveryReply ("00-1A-2B-3C-4D-02"), discovery.getPort()));
     ::usleep (50 * 1000);
 
     discovery.tick();
@@ -191,11 +138,11 @@ TEST (UdpDiscovery, DatagramsAreCutToFitTheBufferAndItsTerminator)
     discovery.addListener (&listener);
     discovery.tick();
 
-    LoopbackSender device ("127.0.0.7");
+    LoopbackUdp device ("127.0.0.7");
 
     for (const auto& c : cases)
     {
-        std::string bytes = discoveryReply ("00-1A-2B-3C-4D-5E");
+        std::string bytes = LoopbackUdp::discoveryReply ("00-1A-2B-3C-4D-5E");
         bytes.resize (c.sent, 'x');
         ASSERT_TRUE (device.send (bytes, discovery.getPort()));
 
@@ -224,7 +171,7 @@ TEST (UdpDiscovery, ListenersAreCalledLastAddedFirstAndOnlyOnce)
     EXPECT_EQ (order, (std::vector<juce::String> { "second", "first" }));
 
     discovery.removeListener (&second);
-    LoopbackSender device ("127.0.0.7");
+    LoopbackUdp device ("127.0.0.7");
     ASSERT_TRUE (device.send ("hello", discovery.getPort()));
     ASSERT_TRUE (tickUntil (discovery, first, 2));
     EXPECT_EQ (second.packets.size(), 1u);
@@ -268,8 +215,8 @@ TEST (UdpDiscovery, UnusableBroadcastAddressSendsNothingAndDiscoveryGoesOn)
         discovery.tick();
         EXPECT_TRUE (discovery.hasSentRequest()) << address;
 
-        LoopbackSender device ("127.0.0.7");
-        ASSERT_TRUE (device.send (discoveryReply ("00-1A-2B-3C-4D-5E"), discovery.getPort()));
+        LoopbackUdp device ("127.0.0.7");
+        ASSERT_TRUE (device.send (LoopbackUdp::discoveryReply ("00-1A-2B-3C-4D-5E"), discovery.getPort()));
         ASSERT_TRUE (tickUntil (discovery, listener, 1)) << address;
         EXPECT_EQ (listener.packets[0].length, 36) << address;   // not our own request
     }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "comms/ZVKDevice.h"
+
+/** A device with its own web page and its own property list: every model but the W9. */
+class BrowserDevice : public ZVKDevice
+{
+public:
+    BrowserDevice();
+    ~BrowserDevice() override;
+
+    juce::String getTypeName() const override   { return "Browser"; }
+
+    /** Asks the device for its property list, then adds IPAddress and MacAddress. */
+    bool readInformation() override;
+
+    /** Sends the value to the device (command 0x2E) and, when that worked, keeps it locally.
+        A value longer than one frame carries (50 bytes) is refused without sending anything.
+    */
+    bool setProperty (const juce::String& name, const juce::String& value) override;
+
+    /** Answers whether the device still reads its status. */
+    bool pollStatus() override;
+
+    //==============================================================================
+    static constexpr int propertyTextBytes = 32;
+    static constexpr int configurationLineBytes = 50;
+    static constexpr int flashPieceBytes = 32;
+
+    /** Command 0x2A. */
+    bool readPropertyCount (int& count);
+
+    /** Command 0x2F: name and editable flag of one property. */
+    bool readPropertyDescriptor (int index, juce::String& propertyName, bool& editable);
+
+    /** Command 0x2C: the value text of one property. */
+    bool readPropertyValue (int index, juce::String& value);
+
+    /** Command 0x2E; refused (false, nothing sent) for a value of more than 50 bytes. */
+    bool writePropertyValue (int index, const juce::String& value);
+
+    /** Command 0x36: first selects the first line rather than the next one. The text keeps its
+        own line end; more tells whether further lines follow.
+    */
+    bool readConfigurationLine (bool first, juce::String& text, bool& more);
+
+    /** Command 0x35: one line as it should arrive (the caller adds its line feed); refused
+        (false, nothing sent) for a line of more than 50 bytes.
+    */
+    bool writeConfigurationLine (const juce::String& text);
+
+    /** Command 0x38: the four words of the device's flash information. */
+    bool readFlashInformation (juce::uint32 (&words)[4]);
+
+    /** Command 0x83: sets the address of the next flash read or write; waits for the answer. */
+    bool setFlashAddress (juce::uint32 address);
+
+    /** Command 0x84: programs 1 to 32 bytes at the flash address; waits for the answer. */
+    bool writeFlashData (const juce::uint8* bytes, int numBytes);
+
+    /** Command 0x85: reads 1 to 32 bytes from the flash address into output. */
+    bool readFlashData (juce::uint8* output, int numBytes);
+
+    //==============================================================================
+    /** Percent done of a running firmware update, watched by the update thread. */
+    juce::Value& getUpdateProgress() noexcept     { return updateProgress; }
+
+    /** The running phase of a firmware update, as text. */
+    juce::Value& getUpdateSection() noexcept      { return updateSection; }
+
+private:
+    bool writeText (juce::uint8 command, int index, const juce::String& text);
+
+    juce::Value updateProgress { juce::var (0) };
+    juce::Value updateSection { juce::var (juce::String()) };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BrowserDevice)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserDevice)
+};

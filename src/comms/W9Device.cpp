@@ -1,0 +1,162 @@
+#include "comms/W9Device.h"
+
+#include <cstring>
+
+W9Device::W9Device() = default;
+W9Device::~W9Device() = default;
+
+//==============================================================================
+bool W9Device::readInformation()
+{
+    properties.clear();
+
+    if (! readDeviceDetails())
+        return false;
+
+    properties.add (new DeviceProperty { "DeviceName", deviceName, true });
+    properties.add (new DeviceProperty { "DeviceModel", "W9", false });
+    properties.add (new DeviceProperty { "DeviceType", "Surround Processor", false });
+    properties.add (new DeviceProperty { "HardwareVersion", versionText (hardwareVersion), false });
+    properties.add (new DeviceProperty { "FirmwareVersion", versionText (firmwareVersion), false });
+    properties.add (new DeviceProperty { "IPAddress", ipAddress, false });
+    properties.add (new DeviceProperty { "MacAddress", macAddress, false });
+    return true;
+}
+
+bool W9Device::setProperty (const juce::String& propertyName, const juce::String& value)
+{
+    if (propertyName != "DeviceName" || value.length() > nameBytes)
+        return false;
+
+    if (! ZVKDevice::setProperty (propertyName, value))
+        return false;
+
+    return writeName (value, 0);
+}
+
+void W9Device::updateAlarm (bool& remembered, bool state, const std::function<void (W9DeviceListener&)>& tell)
+{
+    if (remembered == state)
+        return;
+
+    remembered = state;
+    notifyListeners (tell);
+}
+
+bool W9Device::pollStatus()
+{
+    if (isUpdating)
+        return true;
+
+    float value = 0.0f;
+
+    const auto supply1Read = readParameter (powerSupply1, value);
+
+    if (isInUpdateMode || ! supply1Read)
+        return supply1Read;
+
+    for (int supply = 0; supply < 2; ++supply)
+    {
+        if (supply == 1 && ! readParameter (powerSupply2, value))
+            return false;
+
+        const auto on = isOn (value);
+        updateAlarm (supplyOn[supply], on, [this, supply, on] (W9DeviceListener& l) { l.psuStateChanged (this, supply, on); });
+    }
+
+    if (! readParameter (videoReference, value))
+        return false;
+
+    const auto locked = isOn (value);
+    updateAlarm (videoReferenceLocked, locked, [this, locked] (W9DeviceListener& l) { l.videoReferenceChanged (this, locked); });
+
+    float selection = 0.0f, sync[3] = {};
+
+    if (! readParameter (inputSelection, selection)
+         || ! readParameter (audioSync1, sync[0])
+         || ! readParameter (audioSync2, sync[1])
+         || ! readParameter (audioSync3, sync[2]))
+        return false;
+
+    const auto input = (int) selection;
+
+    if (input < 1 || input > 3)
+        return true;
+
+    const auto syncLocked = isOn (sync[input - 1]);
+    updateAlarm (audioSyncLocked, syncLocked, [this, syncLocked] (W9DeviceListener& l) { l.audioSyncChanged (this, syncLocked); });
+    return true;
+}
+
+//==============================================================================
+bool W9Device::readParameter (int number, float& value)
+{
+    value = 0.0f;
+
+    juce::uint8 reply[CommsPacket::frameSize];
+
+    if (! exchange (CommsPacket::Request (CommsPacket::readParameter, CommsPacket::headerBytes)
+                        .argument16 (number), reply))
+        return false;
+
+    value = CommsPacket::replyDataFloat (reply, 0);
+    return true;
+}
+
+bool W9Device::writeParameter (int number, float value)
+{
+    juce::uint32 bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+
+    return exchange (CommsPacket::Request (CommsPacket::writeParameter, 15)
+                         .dataLength (0x04)
+                         .argument16 (number)
+                         .data32 (0, bits),
+                     nullptr);
+}
+
+bool W9Device::readParameterBlock (int blockIndex, juce::uint8* output32)
+{
+    std::fill (output32, output32 + blockBytes, (juce::uint8) 0);
+
+    juce::uint8 reply[CommsPacket::frameSize];
+
+    if (! exchange (CommsPacket::Request (CommsPacket::readParameterBlock, CommsPacket::headerBytes)
+                        .argument (0, (juce::uint8) blockIndex), reply))
+        return false;
+
+    std::copy (reply + CommsPacket::replyDataOffset, reply + CommsPacket::replyDataOffset + blockBytes, output32);
+    return true;
+}
+
+float W9Device::blockValue (const juce::uint8* block32, int n) noexcept
+{
+    if (! juce::isPositiveAndBelow (n, blockBytes / 4))
+        return 0.0f;
+
+    return CommsPacket::floatAt (block32 + 4 * n);
+}
+
+bool W9Device::sendFirmwareBlockHeader (int blockIndex, int blockCount, juce::uint32 crc)
+{
+    juce::uint8 reply[CommsPacket::frameSize];
+
+    return exchange (CommsPacket::Request (CommsPacket::w9FirmwareBlockHeader, 19)
+                         .dataLength (0x08)
+                         .data16 (0, blockIndex)
+                         .data16 (2, blockCount)
+                         .data32 (4, crc),
+                     reply);
+}
+
+bool W9Device::sendFirmwareChunk (int chunkIndex, const juce::uint8* bytes32)
+{
+    juce::uint8 reply[CommsPacket::frameSize];
+
+    return exchange (CommsPacket::Request (CommsPacket::w9FirmwareChunk, 43)
+                         .dataLength (0x20)
+                         .argument16 (chunkIndex)
+                         .argument (2, chunkIndex == 127 ? 1 : 0)
+                         .data (0, bytes32, 32),
+                     reply);
+}

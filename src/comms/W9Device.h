@@ -1,0 +1,69 @@
+#pragma once
+
+#include "comms/Notifier.h"
+#include "comms/W9DeviceListener.h"
+#include "comms/ZVKDevice.h"
+
+/** The W9 surround processor: its whole state is numbered float parameters. */
+class W9Device : public ZVKDevice,
+                 public Notifier<W9DeviceListener>
+{
+public:
+    W9Device();
+    ~W9Device() override;
+
+    juce::String getTypeName() const override   { return "W9"; }
+
+    /** Status, name and network texts, then the seven built-in entries. */
+    bool readInformation() override;
+
+    /** Only DeviceName, at most 16 characters; the device keeps the first 15 bytes. */
+    bool setProperty (const juce::String& name, const juce::String& value) override;
+
+    /** Reads the alarm parameters and tells the listeners what changed. */
+    bool pollStatus() override;
+
+    //==============================================================================
+    static constexpr int blockBytes = 32;
+
+    /** The parameters the device object itself reads. */
+    enum Parameter
+    {
+        inputSelection      = 1026,
+        audioSync1          = 1285,
+        audioSync2          = 1286,
+        audioSync3          = 1287,
+        videoReference      = 1289,
+        powerSupply1        = 1292,
+        powerSupply2        = 1293
+    };
+
+    /** Command 0x18: value is 0.0 until a reply gives it. */
+    bool readParameter (int number, float& value);
+
+    /** Command 0x17: no reply is read. */
+    bool writeParameter (int number, float value);
+
+    /** Command 0x20: 32 bytes (eight little-endian floats); all zero on any failure. */
+    bool readParameterBlock (int blockIndex, juce::uint8* output32);
+
+    /** The n-th float (0 to 7) of a block read by readParameterBlock. */
+    static float blockValue (const juce::uint8* block32, int n) noexcept;
+
+    /** Command 0x03: announces one 4096-byte firmware block; waits for the answer. */
+    bool sendFirmwareBlockHeader (int blockIndex, int blockCount, juce::uint32 crc);
+
+    /** Command 0x01: one 32-byte chunk (0 to 127) of the announced block; waits for the answer. */
+    bool sendFirmwareChunk (int chunkIndex, const juce::uint8* bytes32);
+
+    /** A switch or alarm value counts as on above one half. */
+    static bool isOn (float value) noexcept     { return value > 0.5f; }
+
+private:
+    void updateAlarm (bool& remembered, bool state, const std::function<void (W9DeviceListener&)>& tell);
+
+    bool audioSyncLocked = true, videoReferenceLocked = true;
+    bool supplyOn[2] = { true, true };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (W9Device)
+};

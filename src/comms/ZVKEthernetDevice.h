@@ -1,0 +1,38 @@
+#pragma once
+
+#include "comms/CommsTransport.h"
+
+/** The TCP transport of a device: a blocking client connection with a 5 s connect limit per
+    resolved address and 1000 ms send and receive timeouts.
+*/
+class ZVKEthernetDevice : public CommsTransport
+{
+public:
+    static constexpr int defaultPort = 9760;
+    static constexpr int connectTimeoutMs = 5000;
+    static constexpr int ioTimeoutMs = 1000;
+
+    /** Copies both texts and connects at once; callers ask isConnected() afterwards.
+        deviceAddress is the MAC text from discovery; it travels with the connection unused.
+    */
+    ZVKEthernetDevice (const juce::String& host, const juce::String& deviceAddress, int port = defaultPort);
+    ~ZVKEthernetDevice() override;
+
+    bool connect() override;
+    void disconnect() override;
+    bool isConnected() const override;
+    bool write (const juce::uint8* bytes, juce::uint8 numBytes) override;
+    bool read (juce::uint8* buffer, juce::uint8 numBytes) override;
+    bool setReceiveTimeout (int milliseconds) override;
+
+    const juce::String& getHost() const noexcept            { return host; }
+    const juce::String& getDeviceAddress() const noexcept   { return deviceAddress; }
+    int getPort() const noexcept                            { return port; }
+
+private:
+    const juce::String host, deviceAddress;
+    const int port;
+    int socketHandle = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVKEthernetDevice)
+};

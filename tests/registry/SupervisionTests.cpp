@@ -1,0 +1,498 @@
+#include "DeviceSimulator.h"
+#include "LoopbackUdp.h"
+#include "comms/BrowserEthernetDevice.h"
+#include "comms/W9EthernetDevice.h"
+#include "registry/DeviceTree.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace DeviceIds;
+
+namespace
+{
+struct LogEntry
+{
+    juce::String tag, mac, level, ip, name, message;
+};
+
+/** The registry against simulated devices on loopback: each device on an address of its own,
+    all on one ephemeral TCP port, the simulator hearing discovery requests on a further
+    address. Addresses are unique to this process, so test programs running side by side
+    cannot hear each other.
+*/
+struct SupervisionTest : public ::testing::Test
+{
+    zvktest::ScopedConfigFolder config;
+    zvktest::FakeDialogs dialogs;
+    std::unique_ptr<devsim::DeviceSimulator> simulator;
+    std::unique_ptr<DeviceTree> tree;
+    int tcpPort = 0;
+    int udpPort = 0;
+
+    void TearDown() override
+    {
+        tree.reset();
+
+        if (simulator != nullptr)
+        {
+            EXPECT_EQ (simulator->getViolationCount(), 0) << simulator->command ("violations");
+            simulator->stop();
+        }
+    }
+
+    static std::string address (int host)
+    {
+        const auto pid = (int) ::getpid();
+        return "127." + std::to_string (20 + pid % 200) + "." + std::to_string ((pid / 200) % 250 + 1)
+             + "." + std::to_string (host);
+    }
+
+    static juce::String mac (int host)     { return juce::String::formatted ("02-5A-56-4B-00-%02X", host); }
+
+    void newSimulator()
+    {
+        devsim::DeviceSimulator::Options o;
+        o.udpAddress = address (50);
+        o.udpPort = udpPort;
+        simulator = std::make_unique<devsim::DeviceSimulator> (o);
+    }
+
+    /** Adds "w9" or "browser" with extra options at address host, with the MAC text of
+        macHost (host itself unless given).
+    */
+    int addDevice (const std::string& kind, int host, const std::string& extra = {}, int macHost = 0)
+    {
+        if (simulator == nullptr)
+            newSimulator();
+
+        auto spec = kind + "@" + address (host) + ":" + std::to_string (tcpPort)
+                  + ",mac=" + mac (macHost != 0 ? macHost : host).toStdString() + ",http=none";
+
+        if (! extra.empty())
+            spec += "," + extra;
+
+        devsim::DeviceConfig deviceConfig;
+        std::string error;
+        EXPECT_TRUE (devsim::DeviceConfig::parse (spec, deviceConfig, error)) << error;
+
+        const auto index = simulator->addDevice (deviceConfig, &error);
+        EXPECT_GE (index, 0) << error;
+
+        if (tcpPort == 0)
+            tcpPort = simulator->getTcpPort (index);
+
+        return index;
+    }
+
+    void start()
+    {
+        std::string error;
+        ASSERT_TRUE (simulator->start (&error)) << error;
+        udpPort = simulator->getUdpPort();
+
+        if (tree == nullptr)
+        {
+            DeviceTree::Options o;
+            o.devicePort = tcpPort;
+            o.discoveryPort = udpPort;
+            o.broadcastAddress = address (50);
+            tree = std::make_unique<DeviceTree> (dialogs, o);
+        }
+    }
+
+    void command (const std::string& line)
+    {
+        const auto answer = simulator->command (line);
+        ASSERT_EQ (answer.rfind ("ok", 0), 0u) << line << ": " << answer;
+    }
+
+    //==============================================================================
+    juce::ValueTree node (int host) const       { return tree->findDeviceNode (mac (host)); }
+    bool isOnline (int host) const              { return node (host).isValid() && (bool) node (host)[Online_RO]; }
+
+    bool waitOnline (std::initializer_list<int> hosts, int timeoutMs = 10000)
+    {
+        return zvktest::pumpUntil ([&]
+        {
+            for (auto h : hosts)
+                if (! isOnline (h))
+                    return false;
+
+            return true;
+        }, timeoutMs);
+    }
+
+    /** Makes the next discovery tick send the request again, so every device answers. */
+    void rediscover()                           { tree->getDiscovery()->resetRequest(); }
+
+    std::vector<LogEntry> logEntries() const
+    {
+        std::vector<LogEntry> entries;
+        const auto file = tree->getEventLog().getFile();
+
+        if (file.getSize() == 0)
+            return entries;
+
+        auto root = juce::parseXML (file);
+        EXPECT_NE (root, nullptr) << file.loadFileAsString();
+
+        if (root == nullptr)
+            return entries;
+
+        EXPECT_EQ (root->getTagName(), "W9Log");
+
+        for (auto* device : root->getChildIterator())
+            for (auto* log : device->getChildIterator())
+                entries.push_back ({ device->getTagName(), device->getStringAttribute ("MacAddress"),
+                                     log->getStringAttribute ("Level"), log->getStringAttribute ("IP"),
+                                     log->getStringAttribute ("Name"), log->getStringAttribute ("Msg") });
+
+        return entries;
+    }
+
+    int count (const juce::String& macText, const juce::String& message) const
+    {
+        int n = 0;
+
+        for (auto& e : logEntries())
+            if (e.mac == macText && e.message == message)
+                ++n;
+
+        return n;
+    }
+
+    juce::String nodeText (int host) const
+    {
+        auto xml = node (host).createXml();
+        return xml != nullptr ? xml->toString() : juce::String();
+    }
+};
+}
+
+//==============================================================================
+TEST_F (SupervisionTest, ModelCodePLV2TakesTheW9PathAndAnyOtherTheBrowserPath)
+{
+    addDevice ("w9", 11, "name=Studio A");
+    addDevice ("browser", 12, "name=Rack Left");
+    addDevice ("browser", 13, "model=PLV1,name=Rack Right");
+    start();
+
+    ASSERT_TRUE (waitOnline ({ 11, 12, 13 }));
+
+    EXPECT_NE (dynamic_cast<W9EthernetDevice*> (tree->getDevice (mac (11))), nullptr);
+    EXPECT_NE (dynamic_cast<BrowserEthernetDevice*> (tree->getDevice (mac (12))), nullptr);
+    EXPECT_NE (dynamic_cast<BrowserEthernetDevice*> (tree->getDevice (mac (13))), nullptr);
+
+    EXPECT_EQ (node (11).getType(), W9);
+    EXPECT_EQ (node (12).getType(), Browser);
+    EXPECT_EQ (node (13).getType(), Browser);
+    EXPECT_EQ (node (11)[IPAddress].toString(), juce::String (address (11)));
+    EXPECT_EQ (node (11)[DeviceName].toString(), "Studio A");
+
+    // Each arrival is logged once, at level 1, in an element of its own kind.
+    const auto entries = logEntries();
+    ASSERT_EQ (entries.size(), 3u);
+
+    for (auto& e : entries)
+    {
+        const int host = e.mac.getLastCharacters (2).getHexValue32();
+        EXPECT_EQ (e.message, "Came online") << e.mac;
+        EXPECT_EQ (e.level, "1") << e.mac;
+        EXPECT_EQ (e.ip, juce::String (address (host))) << e.mac;
+        EXPECT_EQ (e.tag, host == 11 ? "W9" : "Browser") << e.mac;
+    }
+
+    EXPECT_EQ (entries[0].mac == mac (11) ? entries[0].name : entries[1].mac == mac (11) ? entries[1].name : entries[2].name,
+               "Studio A");
+
+    // Filed at once: the known-device file already holds them, online.
+    auto stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getNumChildElements(), 3);
+
+    for (auto* e : stored->getChildIterator())
+        EXPECT_EQ (e->getStringAttribute ("Online_RO"), "1") << e->getStringAttribute ("MacAddress");
+}
+
+TEST_F (SupervisionTest, SenderThatRefusesTcpLeavesNoNodeAndNoLogEntry)
+{
+    addDevice ("w9", 11, "fault=refuse");
+    addDevice ("browser", 12);   // answers normally: once it is in, both answers were handled
+    start();
+
+    ASSERT_TRUE (waitOnline ({ 12 }));
+    zvktest::pumpFor (600);
+
+    EXPECT_FALSE (node (11).isValid());
+    EXPECT_EQ (tree->getDevice (mac (11)), nullptr);
+    EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 1);
+
+    const auto entries = logEntries();
+    ASSERT_EQ (entries.size(), 1u);
+    EXPECT_EQ (entries[0].mac, mac (12));
+}
+
+TEST_F (SupervisionTest, ConnectedW9AnsweringAgainChangesNothing)
+{
+    addDevice ("w9", 11);
+    start();
+    ASSERT_TRUE (waitOnline ({ 11 }));
+    zvktest::pumpFor (600);
+
+    const auto* device = tree->getDevice (mac (11));
+    const auto logBefore = tree->getEventLog().getFile().loadFileAsString();
+    const auto nodeBefore = nodeText (11);
+    const auto savesBefore = tree->getNumSaves();
+    const auto connectionsBefore = simulator->getAcceptedConnections (0);
+
+    rediscover();
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return simulator->getAcceptedConnections (0) > connectionsBefore; }, 3000));
+    zvktest::pumpFor (1000);
+
+    EXPECT_EQ (simulator->getAcceptedConnections (0), connectionsBefore + 1);   // the model probe, nothing more
+    EXPECT_EQ (tree->getDevice (mac (11)), device);
+    EXPECT_EQ (tree->getEventLog().getFile().loadFileAsString(), logBefore);
+    EXPECT_EQ (nodeText (11), nodeBefore);
+    EXPECT_EQ (tree->getNumSaves(), savesBefore);
+}
+
+TEST_F (SupervisionTest, KnownBrowserDeviceAnsweringAgainIsLoggedAgainAndRefreshed)
+{
+    addDevice ("browser", 12, "location=Rack 1");
+    start();
+    ASSERT_TRUE (waitOnline ({ 12 }));
+
+    const auto* device = tree->getDevice (mac (12));
+    EXPECT_EQ (node (12)["Location"].toString(), "Rack 1");
+    command ("property 0 Location Studio 4");
+
+    rediscover();
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return count (mac (12), "Came online") == 2; }, 5000));
+
+    EXPECT_EQ (tree->getDevice (mac (12)), device);
+    EXPECT_EQ (node (12)["Location"].toString(), "Studio 4");
+    EXPECT_TRUE (isOnline (12));
+    EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 1);
+}
+
+TEST_F (SupervisionTest, DeviceThatChangesItsAddressKeepsItsNode)
+{
+    addDevice ("w9", 11, "name=Moved");
+    start();
+    ASSERT_TRUE (waitOnline ({ 11 }));
+    const auto* before = tree->getDevice (mac (11));
+
+    // The device leaves and comes back at another address with the same MAC.
+    simulator->stop();
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! isOnline (11); }, 3000));
+
+    newSimulator();
+    addDevice ("w9", 21, "name=Moved", 11);
+    start();
+    rediscover();
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (11) && node (11)[IPAddress].toString() == juce::String (address (21)); },
+                                     10000))
+        << tree->getRegistryTree().toXmlString() << tree->getEventLog().getFile().loadFileAsString()
+        << simulator->command ("list");
+
+    EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 1);
+    auto* after = tree->getDevice (mac (11));
+    ASSERT_NE (after, nullptr);
+    EXPECT_NE (after, before);
+    EXPECT_EQ (after->getIPAddress(), juce::String (address (21)));
+
+    const auto entries = logEntries();
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[0].ip, juce::String (address (11)));
+    EXPECT_EQ (entries[1].ip, juce::String (address (21)));
+    EXPECT_EQ (entries[1].mac, mac (11));
+}
+
+TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickUntilItAnswersDiscoveryAgain)
+{
+    for (const std::string kind : { "w9", "browser" })
+    {
+        SCOPED_TRACE (kind);
+        tree.reset();
+        simulator.reset();
+        tcpPort = udpPort = 0;
+        config.programFolder().deleteRecursively();
+
+        addDevice (kind, 11);
+        addDevice ("w9", 12);
+        start();
+        ASSERT_TRUE (waitOnline ({ 11, 12 }));
+
+        command ("fault 0 refuse");
+        const auto stopped = juce::Time::getMillisecondCounter();
+        auto display = tree->findDisplayNode (mac (11));
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! (bool) display[Online_RO]; }, 1000));
+        EXPECT_LE (juce::Time::getMillisecondCounter() - stopped, 1000u);
+
+        EXPECT_FALSE ((bool) node (11)[Online_RO]);     // mirrored into the registry
+        EXPECT_NE (tree->getDevice (mac (11)), nullptr); // the object is kept
+        EXPECT_TRUE (isOnline (12));
+
+        // Saved within the debounce.
+        ASSERT_TRUE (zvktest::pumpUntil ([&]
+        {
+            auto stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
+            auto* e = stored != nullptr ? stored->getChildByAttribute ("MacAddress", mac (11)) : nullptr;
+            return e != nullptr && e->getStringAttribute ("Online_RO") == "0";
+        }, 2000));
+
+        // Answering polls again is not enough: supervision does not reconnect.
+        command ("fault 0 none");
+        zvktest::pumpFor (1200);
+        EXPECT_FALSE (isOnline (11));
+        EXPECT_EQ (count (mac (11), "Came online"), 1);
+
+        rediscover();
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (11); }, 5000));
+        EXPECT_EQ (count (mac (11), "Came online"), 2);
+        zvktest::pumpFor (1100);
+        EXPECT_TRUE (isOnline (11));
+
+        EXPECT_EQ (simulator->getViolationCount(), 0);
+    }
+}
+
+TEST_F (SupervisionTest, AlarmsAreLoggedOncePerChangeWithTheirLevels)
+{
+    addDevice ("w9", 11, "name=Alarm Box");
+    start();
+    ASSERT_TRUE (waitOnline ({ 11 }));
+    zvktest::pumpFor (1100);   // first polls: everything on and locked, nothing to report
+
+    ASSERT_EQ (logEntries().size(), 1u);
+    const auto nodeBefore = nodeText (11);
+    const auto savesBefore = tree->getNumSaves();
+
+    struct Case { const char* alarm; const char* message; const char* level; };
+    const Case cases[] = {
+        { "psu2 off",  "PSU 2 Fault",              "2" },
+        { "psu2 on",   "PSU 2 On",                 "1" },
+        { "psu1 off",  "PSU 1 Fault",              "2" },
+        { "psu1 on",   "PSU 1 On",                 "1" },
+        { "vref off",  "Video Reference Unlocked", "2" },
+        { "vref on",   "Video Reference Locked",   "1" },
+        { "sync1 off", "Audio Sync Unlocked",      "2" },
+        { "sync1 on",  "Audio Sync Locked",        "1" },
+    };
+
+    size_t expected = 1;
+
+    for (const auto& c : cases)
+    {
+        command (std::string ("alarm 0 ") + c.alarm);
+        ++expected;
+
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return logEntries().size() >= expected; }, 2000)) << c.alarm;
+        zvktest::pumpFor (600);   // a further poll must not report it again
+
+        const auto entries = logEntries();
+        ASSERT_EQ (entries.size(), expected) << c.alarm;
+        EXPECT_EQ (entries.back().message, c.message);
+        EXPECT_EQ (entries.back().level, c.level) << c.message;
+        EXPECT_EQ (entries.back().tag, "W9");
+        EXPECT_EQ (entries.back().mac, mac (11));
+        EXPECT_EQ (entries.back().name, "Alarm Box");
+    }
+
+    // Alarms touch only the log.
+    EXPECT_EQ (nodeText (11), nodeBefore);
+    EXPECT_EQ (tree->getNumSaves(), savesBefore);
+}
+
+TEST_F (SupervisionTest, DatagramsUnder36BytesAreIgnoredAndAnyMacTextIsHarmless)
+{
+    struct Case { int length; bool garbleMac; bool found; };
+    const Case cases[] = {
+        { 35, false, false },
+        { 36, false, true },
+        { 36, true,  true },    // the device files itself under the MAC text it reports
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.length << (c.garbleMac ? " garbled" : ""));
+        tree.reset();
+        simulator.reset();
+        tcpPort = udpPort = 0;
+
+        addDevice ("w9", 12, "fault=udp-silent");
+        start();
+        zvktest::pumpFor (400);   // the request went out; the device keeps quiet
+
+        const auto before = simulator->getAcceptedConnections (0);
+        auto datagram = zvktest::LoopbackUdp::discoveryReply (mac (12).toStdString());
+
+        if (c.garbleMac)
+            for (size_t i = 17; i < 34; ++i)
+                datagram[i] = (char) (0x80 + i);
+
+        datagram.resize ((size_t) c.length, 'x');
+
+        zvktest::LoopbackUdp device (address (12));
+        ASSERT_TRUE (device.bound);
+        ASSERT_TRUE (device.send (datagram, udpPort));
+
+        if (c.found)
+        {
+            EXPECT_TRUE (waitOnline ({ 12 }, 5000));
+        }
+        else
+        {
+            zvktest::pumpFor (800);
+            EXPECT_EQ (simulator->getAcceptedConnections (0), before);
+            EXPECT_FALSE (node (12).isValid());
+        }
+    }
+}
+
+TEST_F (SupervisionTest, NewDeviceThatCannotConnectIsLoggedAndForgotten)
+{
+    addDevice ("w9", 11, "fault=udp-silent");
+    start();
+
+    for (const bool w9 : { true, false })
+    {
+        const auto ip = juce::String (address (31));   // nothing listens there
+        EXPECT_FALSE (w9 ? tree->connectW9Device (ip, mac (31)) : tree->connectBrowserDevice (ip, mac (31)));
+
+        const auto entries = logEntries();
+        ASSERT_FALSE (entries.empty());
+        const auto& e = entries.back();
+        EXPECT_EQ (e.tag, w9 ? "W9" : "Browser");
+        EXPECT_EQ (e.mac, "00-00-00-00-00-00");
+        EXPECT_EQ (e.ip, "---.---.---.---");
+        EXPECT_EQ (e.name, "IP ---.---.---.---");
+        EXPECT_EQ (e.message, "Failed to connect");
+        EXPECT_EQ (e.level, "2");
+    }
+
+    EXPECT_EQ (logEntries().size(), 2u);
+    EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 0);
+    EXPECT_EQ (tree->getDevice (mac (31)), nullptr);
+    EXPECT_EQ (tree->getDevice ("00-00-00-00-00-00"), nullptr);
+}
+
+TEST_F (SupervisionTest, W9MetFirstInUpdateModeIsFiledUnderTheBlankAddresses)
+{
+    addDevice ("w9", 11, "update=1");
+    start();
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree->findDeviceNode ("00-00-00-00-00-00").isValid(); }, 10000));
+
+    auto n = tree->findDeviceNode ("00-00-00-00-00-00");
+    EXPECT_EQ (n[IPAddress].toString(), "---.---.---.---");
+    EXPECT_TRUE ((bool) n[DeviceInUpdateMode_RO]);
+    EXPECT_EQ (count ("00-00-00-00-00-00", "Came online in update mode"), 1);
+
+    for (auto& e : logEntries())
+        EXPECT_EQ (e.level, "2");
+}
