@@ -1,10 +1,12 @@
 #include "app/MainContentComponent.h"
 
 #include "app/AddDeviceDialog.h"
+#include "app/DeviceAddressProbe.h"
 #include "app/PrefsDialog.h"
 #include "app/RemoteColours.h"
 #include "editors/BrowserEmulation.h"
 #include "registry/NodeHelpers.h"
+#include "registry/UserDialogs.h"
 #include "view/DeviceViewEditor.h"
 
 #include "BinaryData.h"
@@ -125,13 +127,38 @@ void MainContentComponent::showAddDeviceDialog()
 {
     auto* dialog = new AddDeviceDialog();
     juce::Component::SafePointer<AddDeviceDialog> safeDialog (dialog);
+    juce::Component::SafePointer<MainContentComponent> safeThis (this);
 
     launchDialog (dialog, "Add Device at IP Address", *this,
-                  [safeDialog] (int result)
+                  [safeDialog, safeThis] (int result)
                   {
-                      if (result == 1 && safeDialog != nullptr)
-                          safeDialog->getAddress();
+                      if (result != 1 || safeDialog == nullptr)
+                          return;
+
+                      const auto address = safeDialog->getAddress();
+
+                      // Asking the device blocks; let the dialog leave the screen first.
+                      juce::MessageManager::callAsync ([safeThis, address]
+                      {
+                          if (safeThis != nullptr && address.isNotEmpty())
+                              safeThis->addDeviceAt (address);
+                      });
                   });
+}
+
+bool MainContentComponent::addDeviceAt (const juce::String& ipAddress)
+{
+    juce::MouseCursor::showWaitCursor();
+    const auto found = DeviceAddressProbe::probe (ipAddress, deviceTree->getOptions().devicePort);
+    juce::MouseCursor::hideWaitCursor();
+
+    if (! found.answered)
+    {
+        dialogs.showMessage ("ZVK Remote", "No device answered at " + ipAddress + ".");
+        return false;
+    }
+
+    return deviceTree->connectDevice (ipAddress, found.macAddress, found.modelCode);
 }
 
 //==============================================================================

@@ -65,8 +65,16 @@ public:
     /** Opens the "ZVK Remote Prefs" dialog. */
     void showPrefsDialog();
 
-    /** Opens the "Add Device at IP Address" dialog. */
+    /** Opens the "Add Device at IP Address" dialog; "Add" adds the device at that address. */
     void showAddDeviceDialog();
+
+    /** Adds the device at an address typed by the user, as if it had answered discovery:
+        it is asked for its model code and MAC address and then connected like any device
+        that answered. When nothing answers, a box says so and nothing else changes.
+        Blocks while the device is asked, for up to the connect limit and the timeouts.
+        Returns true when a device was connected.
+    */
+    bool addDeviceAt (const juce::String& ipAddress);
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
