@@ -178,6 +178,40 @@ TEST_F (EditorWindowTest, ARebuildWithoutTheDeviceClosesItsWindow)
     EXPECT_EQ (content->getNumEditorWindows(), 0);
 }
 
+TEST_F (EditorWindowTest, AFilterThatHidesTheDeviceClosesItsWindowAndKeepsTheOthers)
+{
+    addDevice ("Browser", browserMac);      // Location "Rack 1"
+    addDevice ("W9", w9Mac);                // no Location
+    setOpen (browserMac, true);
+    setOpen (w9Mac, true);
+    auto* w9Window = content->getEditorWindow (w9Mac);
+    ASSERT_EQ (content->getNumEditorWindows(), 2);
+
+    auto& term = registry().getSortTerms().getTerm (0);
+    term.setFilterType ("Location", true);
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return displayNode (browserMac).getParent().getType().toString() == "Rack 1"; }, 2000));
+    EXPECT_EQ (content->getNumEditorWindows(), 2);      // regrouping keeps both windows
+
+    int rackEntry = -1;
+
+    for (int i = 0; i < term.getNumEntries(); ++i)
+        if (term.getEntry (i)[Name].toString() == "Rack 1")
+            rackEntry = i;
+
+    ASSERT_GE (rackEntry, 0);
+    term.setFilterEnabled (rackEntry, false);
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! displayNode (browserMac).isValid(); }, 2000));
+
+    EXPECT_EQ (content->getEditorWindow (browserMac), nullptr);
+    EXPECT_EQ (content->getEditorWindow (w9Mac), w9Window);
+    EXPECT_EQ (w9Window->getEditor()->getNode(), displayNode (w9Mac));
+
+    // Hidden is not closed: the request stays, and the window returns with the device.
+    EXPECT_TRUE ((bool) registryNode (browserMac)[DeviceOpen_RO]);
+    term.setFilterEnabled (rackEntry, true);
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return content->getEditorWindow (browserMac) != nullptr; }, 2000));
+}
+
 TEST_F (EditorWindowTest, TheCloseButtonClearsTheFlagAndTheWindowGoes)
 {
     addDevice ("Browser", browserMac);
