@@ -1,4 +1,5 @@
 #include "app/AddDeviceDialog.h"
+#include "app/GuiTestHelpers.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -182,20 +183,13 @@ TEST (AddDeviceDialogWindow, AddAndCancelEndTheDialogWithOneAndZero)
 
     for (const auto& c : cases)
     {
-        int result = -1;
         auto* dialog = new AddDeviceDialog();
-
-        juce::DialogWindow::LaunchOptions options;
-        options.content.setOwned (dialog);
-        options.dialogTitle = "Add Device at IP Address";
-        auto* window = options.launchAsync();
-        juce::ModalComponentManager::getInstance()->attachCallback (
-            window, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }));
+        const auto result = zvktest::launchDialog (dialog, "Add Device at IP Address");
 
         dialog->getAddButton().setEnabled (true);
         (c.add ? dialog->getAddButton() : dialog->getCancelButton()).triggerClick();
 
-        EXPECT_TRUE (zvktest::pumpUntil ([&] { return result != -1; }, 2000));
-        EXPECT_EQ (result, c.result);
+        EXPECT_TRUE (zvktest::pumpUntil ([&] { return *result != -1; }, 2000));
+        EXPECT_EQ (*result, c.result);
     }
 }

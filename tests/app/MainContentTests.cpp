@@ -1,4 +1,5 @@
 #include "app/AddDeviceDialog.h"
+#include "app/GuiTestHelpers.h"
 #include "app/MainContentTestFixture.h"
 #include "app/PrefsDialog.h"
 #include "view/DeviceViewEditor.h"
@@ -15,19 +16,6 @@ std::pair<juce::DialogWindow*, Content*> modalDialog()
 {
     auto* window = dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
     return { window, window != nullptr ? dynamic_cast<Content*> (window->getContentComponent()) : nullptr };
-}
-
-void saveSnapshot (juce::Component& c, const juce::String& name)
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("ZVK_SCREENSHOT_DIR", {});
-
-    if (dir.isEmpty())
-        return;
-
-    juce::File file (juce::File (dir).getChildFile (name));
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), out);
 }
 }
 
@@ -118,7 +106,7 @@ TEST_F (MainContentLayoutTest, DrawsTheToolbarStripAndDevices)
                 ++whiteInIcons;
 
     EXPECT_GT (whiteInIcons, 60);
-    saveSnapshot (*content, "main-content.png");
+    zvktest::saveScreenshot (image, "main-content");
 }
 
 //==============================================================================

@@ -1,3 +1,4 @@
+#include "app/GuiTestHelpers.h"
 #include "app/PrefsDialog.h"
 #include "registry/DeviceTree.h"
 #include "support/FakeDevice.h"
@@ -84,49 +85,36 @@ TEST_F (PrefsDialogTest, TheSwitchWritesTheSettingAndTheRegistryFollows)
     EXPECT_TRUE (registry.isBroadcastEnabled());
 }
 
-TEST_F (PrefsDialogTest, ResetDevicesAsksAndKeepsTheDevicesOnNoThanks)
+TEST_F (PrefsDialogTest, ResetDevicesAsksAndForgetsTheDevicesOnlyOnYesPlease)
 {
-    registry.addDevice (new zvktest::FakeDevice ("Browser", "00-1A-2B-3C-4D-5E"));
-    PrefsDialog dialog (settings);
+    const struct { bool yesPlease; int devicesLeft; } cases[] = { { false, 1 }, { true, 0 } };
 
-    dialogs.twoButtonAnswers.push_back (false);
-    dialog.getResetButton().triggerClick();
-    ASSERT_TRUE (zvktest::pumpUntil ([&] { return dialogs.count ("question") == 1; }, 2000));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.yesPlease ? "Yes please" : "No thanks");
+        dialogs.shown.clear();
+        registry.addDevice (new zvktest::FakeDevice ("Browser", "00-1A-2B-3C-4D-5E"));
+        PrefsDialog dialog (settings);
 
-    EXPECT_EQ (dialogs.shown.back().buttons, juce::StringArray ("Yes please", "No thanks"));
-    EXPECT_FALSE (settings.hasProperty (ResetDeviceTree));
-    EXPECT_EQ (registry.getRegistryTree().getNumChildren(), 1);
+        dialogs.twoButtonAnswers.push_back (c.yesPlease);
+        dialog.getResetButton().triggerClick();
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return dialogs.count ("question") == 1; }, 2000));
 
-    registry.getSettings().saveIfNeeded();
-    EXPECT_FALSE (ZVKApplicationProperties::settingsFile().loadFileAsString().contains ("Reset Device Tree"));
-}
+        EXPECT_EQ (dialogs.shown.back().buttons, juce::StringArray ("Yes please", "No thanks"));
+        EXPECT_EQ (registry.getRegistryTree().getNumChildren(), c.devicesLeft);
+        EXPECT_FALSE (settings.hasProperty (ResetDeviceTree));
 
-TEST_F (PrefsDialogTest, ResetDevicesWithYesPleaseForgetsEveryDevice)
-{
-    registry.addDevice (new zvktest::FakeDevice ("Browser", "00-1A-2B-3C-4D-5E"));
-    PrefsDialog dialog (settings);
-
-    dialogs.twoButtonAnswers.push_back (true);
-    dialog.getResetButton().triggerClick();
-    ASSERT_TRUE (zvktest::pumpUntil ([&] { return dialogs.count ("question") == 1; }, 2000));
-
-    EXPECT_EQ (registry.getRegistryTree().getNumChildren(), 0);
-    EXPECT_FALSE (settings.hasProperty (ResetDeviceTree));
+        registry.getSettings().saveIfNeeded();
+        EXPECT_FALSE (ZVKApplicationProperties::settingsFile().loadFileAsString().contains ("Reset Device Tree"));
+    }
 }
 
 TEST_F (PrefsDialogTest, CloseEndsTheDialogWithOne)
 {
-    int result = -1;
     auto* dialog = new PrefsDialog (settings);
-
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (dialog);
-    options.dialogTitle = "ZVK Remote Prefs";
-    auto* window = options.launchAsync();
-    juce::ModalComponentManager::getInstance()->attachCallback (
-        window, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }));
+    const auto result = zvktest::launchDialog (dialog, "ZVK Remote Prefs");
 
     dialog->getCloseButton().triggerClick();
-    EXPECT_TRUE (zvktest::pumpUntil ([&] { return result != -1; }, 2000));
-    EXPECT_EQ (result, 1);
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return *result != -1; }, 2000));
+    EXPECT_EQ (*result, 1);
 }

@@ -1,3 +1,4 @@
+#include "app/GuiTestHelpers.h"
 #include "app/ZVKSplashScreen.h"
 #include "support/TestHelpers.h"
 
@@ -122,11 +123,5 @@ TEST_F (SplashScreenTest, DrawsTheGradientPanelTitleAndEmblem)
 
     EXPECT_GT (whiteInTitle, 500);
 
-    if (auto dir = juce::SystemStats::getEnvironmentVariable ("ZVK_SCREENSHOT_DIR", {}); dir.isNotEmpty())
-    {
-        juce::FileOutputStream out (juce::File (dir).getChildFile ("about-box.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
+    zvktest::saveScreenshot (image, "about-box");
 }
