@@ -1,5 +1,6 @@
 #include "view/DeviceViewItem.h"
 
+#include "app/RemoteColours.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
 #include "registry/UserDialogs.h"
@@ -18,7 +19,6 @@ const juce::Colour normalColour  { 0xff000000 };
 const juce::Colour progressFill  { 0x3f008000 };
 const juce::Colour buttonColour  { 0xff555555 };
 const juce::Colour lineColour    { 0xff808080 };
-const juce::Colour selectionColour { 0x191a5480 };
 
 enum MenuItems
 {
@@ -66,9 +66,7 @@ DeviceView::Item::~Item()
 {
     node.removeListener (this);
 
-    if (listeningToMergedTree)
-        propertyEditor->getMergedTree().removeListener (this);
-
+    mergedTree.removeListener (this);
     clearSubItems();
     cancelPendingUpdate();
 }
@@ -175,7 +173,7 @@ void DeviceView::Item::paintItem (juce::Graphics& g, int width, int height)
 
     if (isSelected())
     {
-        g.setColour (selectionColour);
+        g.setColour (RemoteColours::selection);
         g.fillRect (0, 0, width, height);
     }
 
@@ -450,11 +448,10 @@ void DeviceView::Item::refreshProperties()
         return;
     }
 
-    auto merged = propertyEditor->getMergedTree();
+    mergedTree = propertyEditor->getMergedTree();
+    auto& merged = mergedTree;
 
-    if (listeningToMergedTree)
-        merged.removeListener (this);
-
+    merged.removeListener (this);
     listeningToMergedTree = false;
     propertyEditor->clear();
     merged.removeAllProperties (nullptr);
@@ -497,13 +494,12 @@ void DeviceView::Item::refreshProperties()
 
 void DeviceView::Item::spreadMergedEdit()
 {
-    const auto merged = propertyEditor->getMergedTree();
     const auto selection = getSelectedItems();
 
-    for (int i = 0; i < merged.getNumProperties(); ++i)
+    for (int i = 0; i < mergedTree.getNumProperties(); ++i)
     {
-        const auto name = merged.getPropertyName (i);
-        const auto value = merged[name];
+        const auto name = mergedTree.getPropertyName (i);
+        const auto value = mergedTree[name];
 
         if (value.toString() == mergedValueText)
             continue;
@@ -520,7 +516,7 @@ void DeviceView::Item::valueTreePropertyChanged (juce::ValueTree& tree, const ju
 
     if (tree == node)
         repaintItem();
-    else if (listeningToMergedTree && tree == propertyEditor->getMergedTree())
+    else if (listeningToMergedTree && tree == mergedTree)
         spreadMergedEdit();
 }
 

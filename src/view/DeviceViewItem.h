@@ -108,6 +108,7 @@ private:
     Editor& owner;
     PropertyEditor* const propertyEditor;
     juce::ValueTree node;
+    juce::ValueTree mergedTree;   // our own handle: a tree's listeners belong to the handle
     PendingAction pendingAction = PendingAction::none;
     juce::Image openIcon, onlineIcon, statusIcon;
     bool busy = false;

@@ -1,5 +1,6 @@
 #include "view/DeviceViewPropertyEditor.h"
 
+#include "app/RemoteColours.h"
 #include "registry/DeviceTree.h"
 #include "registry/NodeHelpers.h"
 #include "view/SplitCamelCase.h"
@@ -8,7 +9,6 @@
 
 namespace
 {
-const juce::Colour washColour { 0x0c1a5480 };
 constexpr int rowHeight = 24;
 constexpr int maxTextLength = 200;
 }
@@ -87,5 +87,5 @@ void DeviceView::PropertyEditor::showProperties (const juce::ValueTree& node)
 
 void DeviceView::PropertyEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (washColour);
+    g.fillAll (RemoteColours::wash);
 }

@@ -1,5 +1,6 @@
 #include "view/SortDialog.h"
 
+#include "app/RemoteLookAndFeel.h"
 #include "registry/DeviceIds.h"
 #include "view/SortTerms.h"
 #include "view/SplitCamelCase.h"
@@ -16,7 +17,7 @@ constexpr int firstNameItemId = 2;
 
 //==============================================================================
 SortDialog::SortDialog()
-    : lookAndFeel (std::make_unique<juce::LookAndFeel_V3>())
+    : lookAndFeel (std::make_unique<RemoteLookAndFeel>())
 {
     setName ("sort");
     setLookAndFeel (lookAndFeel.get());

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class RemoteLookAndFeel;
 class SortTerm;
 
 /** The pop-up in which the user picks the property a sort term groups by and ticks the
@@ -38,7 +39,7 @@ public:
     void inputAttemptWhenModal() override;
 
 private:
-    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    std::unique_ptr<RemoteLookAndFeel> lookAndFeel;
     std::unique_ptr<FilterList> filterList;
     juce::ComboBox comboBox;
     SortTerm* term = nullptr;

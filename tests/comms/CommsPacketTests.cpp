@@ -205,6 +205,8 @@ TEST_F (RequestLayouts, W9RequestsArriveByteForByte)
         EXPECT_EQ (bytesOf (frames[i]), frame) << "request " << i;
     }
 
+    EXPECT_EQ (frames[0][63], 0xDF);
+
     EXPECT_EQ (violations (d), 0);
 }
 

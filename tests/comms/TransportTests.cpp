@@ -1,6 +1,7 @@
 #include "SimFixture.h"
 
 #include "comms/DeviceProbe.h"
+#include <arpa/inet.h>
 #include "support/TestHelpers.h"
 
 #include <netinet/in.h>
@@ -216,4 +217,41 @@ TEST_F (Transport, ProbeReadsTheModelCode)
 
     // The probe's connection is closed again.
     EXPECT_TRUE (zvktest::pumpUntil ([&] { return simulator.getOpenConnections (w9) == 0; }, 2000));
+}
+
+TEST_F (Transport, HostThatNeverCompletesTheHandshakeFailsAfterTheConnectLimit)
+{
+    // A listener whose accept queue is full drops further SYNs: a connect to it hangs.
+    const auto listener = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    socklen_t size = sizeof (a);
+    ASSERT_EQ (bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a)), 0);
+    ASSERT_EQ (listen (listener, 0), 0);
+    ASSERT_EQ (getsockname (listener, reinterpret_cast<sockaddr*> (&a), &size), 0);
+
+    std::vector<int> fillers;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto fd = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect (fd, reinterpret_cast<sockaddr*> (&a), sizeof (a));
+        fillers.push_back (fd);
+    }
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+    const auto start = std::chrono::steady_clock::now();
+    ZVKEthernetDevice transport ("127.0.0.1", "", ntohs (a.sin_port));
+    const auto waited = millisecondsSince (start);
+
+    EXPECT_FALSE (transport.isConnected());
+    EXPECT_GE (waited, 4900.0);
+    EXPECT_LT (waited, 8000.0);
+
+    for (auto fd : fillers)
+        ::close (fd);
+
+    ::close (listener);
 }

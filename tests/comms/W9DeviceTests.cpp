@@ -359,21 +359,24 @@ TEST_F (W9, UpdateModeRoundTripThroughARestart)
     ASSERT_TRUE (w9->readStatus());
     ASSERT_FALSE (w9->isInUpdateMode);
 
-    ASSERT_TRUE (w9->setUpdateMode (true));
-
-    // The device drops the connection while it restarts, then comes back in update mode.
-    EXPECT_FALSE (w9->readStatus());
-    EXPECT_FALSE (w9->isConnected());
-
-    bool back = false;
-
-    for (int attempt = 0; attempt < 50 && ! back; ++attempt)
+    // The device drops the connection while it restarts, then comes back (bounded wait).
+    const auto restartsAndComesBack = [&w9] (bool intoUpdateMode)
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        back = w9->connect() && w9->readStatus();
-    }
+        if (! w9->setUpdateMode (intoUpdateMode) || w9->readStatus() || w9->isConnected())
+            return false;
 
-    ASSERT_TRUE (back);
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+            if (w9->connect() && w9->readStatus())
+                return true;
+        }
+
+        return false;
+    };
+
+    ASSERT_TRUE (restartsAndComesBack (true));
     EXPECT_TRUE (w9->isInUpdateMode);
 
     // One firmware block: header, then 128 chunks; the device checks the CRC.
@@ -390,16 +393,6 @@ TEST_F (W9, UpdateModeRoundTripThroughARestart)
     EXPECT_EQ (simulator.command ("firmware 0"), "ok blocks=1 bad=0 chunks=128");
     EXPECT_EQ (violations (d), 0);
 
-    ASSERT_TRUE (w9->setUpdateMode (false));
-    EXPECT_FALSE (w9->readStatus());
-    back = false;
-
-    for (int attempt = 0; attempt < 50 && ! back; ++attempt)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        back = w9->connect() && w9->readStatus();
-    }
-
-    ASSERT_TRUE (back);
+    ASSERT_TRUE (restartsAndComesBack (false));
     EXPECT_FALSE (w9->isInUpdateMode);
 }

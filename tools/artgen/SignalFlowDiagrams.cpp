@@ -46,7 +46,7 @@ namespace
         const auto angle = previous.getAngleToPoint (last);
         juce::Path head;
         head.addTriangle (0.0f, 0.0f, -4.5f, 9.0f, 4.5f, 9.0f);
-        g.fillPath (head, juce::AffineTransform::rotation (angle + juce::MathConstants<float>::pi)
+        g.fillPath (head, juce::AffineTransform::rotation (angle)
                               .translated (last.x, last.y));
     }
 

@@ -363,16 +363,14 @@ struct DeviceSimulator::Impl
         auto& sim = *slot.device;
         const auto outcome = sim.handleRequest (frame);
         const auto& faults = sim.faults;
+        // A failed send drops the connection, so nothing below may touch it again.
         const auto id = connection.id;
-        ++connection.requests;
+        const auto requestsSoFar = ++connection.requests;
+        const auto busyUntil = connection.busyUntil;
 
         const auto now = Clock::now();
-        auto due = now + std::chrono::milliseconds (faults.lateMs);
-
-        if (connection.busyUntil > due)
-            due = connection.busyUntil;
-
-        const bool immediate = faults.lateMs == 0 && connection.busyUntil <= now;
+        auto due = std::max (now + std::chrono::milliseconds (faults.lateMs), busyUntil);
+        const bool immediate = faults.lateMs == 0 && busyUntil <= now;
 
         if (outcome.hasReply && ! faults.silent)
         {
@@ -409,7 +407,7 @@ struct DeviceSimulator::Impl
             }
         }
 
-        if (faults.closeAfter > 0 && connection.requests >= faults.closeAfter)
+        if (faults.closeAfter > 0 && requestsSoFar >= faults.closeAfter)
             schedule (due, Action::Kind::close, device, id);
 
         if (outcome.restart)

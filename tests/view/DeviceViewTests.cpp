@@ -1,0 +1,700 @@
+#include "app/RemoteLookAndFeel.h"
+#include "registry/DeviceIds.h"
+#include "registry/DeviceTree.h"
+#include "support/TestHelpers.h"
+#include "view/DeviceViewEditor.h"
+#include "view/DeviceViewItem.h"
+#include "view/DeviceViewPropertyEditor.h"
+#include "view/JuceMenuPresenter.h"
+#include "view/ScriptedMenus.h"
+#include "view/ViewTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace DeviceIds;
+using Item = DeviceView::Item;
+using Icon = Item::RowLook::Icon;
+
+namespace
+{
+juce::ValueTree makeDevice (const juce::Identifier& type, const juce::String& mac, const juce::String& name)
+{
+    juce::ValueTree d (type);
+    d.setProperty (DeviceName, name, nullptr);
+    d.setProperty (DeviceModel, type == W9 ? "W9" : "NQ-4", nullptr);
+    d.setProperty (FirmwareVersion, "1.0.0", nullptr);
+    d.setProperty (IPAddress, "127.0.0.1", nullptr);
+    d.setProperty (MacAddress, mac, nullptr);
+    d.setProperty ("Location", "Rack 1", nullptr);
+    d.setProperty (DeviceOpen_RO, false, nullptr);
+    d.setProperty (WindowPosition_RO, defaultEditorWindowPosition, nullptr);
+    d.setProperty (Online_RO, true, nullptr);
+    return d;
+}
+
+struct DeviceViewTest : public ::testing::Test
+{
+    zvktest::FakeDialogs dialogs;
+    zvktest::ScriptedMenus menus;
+    juce::ValueTree root { Devices };
+    std::unique_ptr<DeviceView> view;
+    juce::Array<juce::Identifier> savedEditable;
+
+    void SetUp() override
+    {
+        savedEditable = DeviceTree::editableProperties();
+        DeviceTree::editableProperties() = { DeviceName, juce::Identifier ("Location") };
+        root.setProperty (NodeDescription_RO, "All", nullptr);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        DeviceTree::editableProperties() = savedEditable;
+    }
+
+    juce::ValueTree add (const juce::Identifier& type, const juce::String& mac, const juce::String& name,
+                         juce::ValueTree parent = {})
+    {
+        auto d = makeDevice (type, mac, name);
+        (parent.isValid() ? parent : root).appendChild (d, nullptr);
+        return d;
+    }
+
+    void show()
+    {
+        view = std::make_unique<DeviceView> (dialogs, menus);
+        view->setSize (600, 400);
+        view->getEditor().setRoot (root);
+        settle();
+    }
+
+    static void settle()                    { zvktest::pumpFor (30); }
+
+    juce::TreeView& tree()                  { return view->getEditor().getTreeView(); }
+    Item* rootItem()                        { return view->getEditor().getRootItem(); }
+    Item* item (const juce::ValueTree& n)   { return zvktest::findItem (rootItem(), n); }
+
+    void select (std::initializer_list<juce::ValueTree> nodes)
+    {
+        tree().clearSelectedItems();
+
+        for (auto& n : nodes)
+            item (n)->setSelected (true, false);
+
+        settle();
+    }
+
+    void rightClick (const juce::ValueTree& n)
+    {
+        item (n)->itemClicked (zvktest::mouseEventOn (tree(), juce::ModifierKeys::rightButtonModifier));
+    }
+
+    juce::Array<juce::PropertyComponent*> rows()
+    {
+        return zvktest::propertyRows (view->getEditor().getPropertyEditor());
+    }
+
+    juce::String rowNames()
+    {
+        juce::StringArray names;
+
+        for (auto* r : rows())
+            names.add (r->getName() + (r->isEnabled() ? "" : "(off)"));
+
+        return names.joinIntoString ("|");
+    }
+
+    juce::TextPropertyComponent* textRow (const juce::String& name)
+    {
+        for (auto* r : rows())
+            if (r->getName() == name)
+                return dynamic_cast<juce::TextPropertyComponent*> (r);
+
+        return nullptr;
+    }
+};
+
+//==============================================================================
+struct RowCase
+{
+    const char* name;
+    std::function<juce::ValueTree()> makeNode;
+    juce::String label, suffix;
+    int textX;
+    juce::Colour colour;
+    Icon icon;
+};
+
+const juce::Colour black { 0xff000000 }, red { 0xffff0000 }, blue { 0xff0000ff }, cogGrey { 0xff2a2a2a };
+
+juce::ValueTree browserWith (std::initializer_list<std::pair<juce::Identifier, juce::var>> props)
+{
+    auto d = makeDevice (Browser, "00-00-00-00-00-01", "Rack Box");
+
+    for (auto& [k, v] : props)
+        d.setProperty (k, v, nullptr);
+
+    return d;
+}
+
+const std::vector<RowCase>& rowCases()
+{
+    static const std::vector<RowCase> cases {
+        { "reachable", [] { return browserWith ({}); },
+          "Rack Box", "", 22, black, Icon::online },
+        { "open", [] { return browserWith ({ { DeviceOpen_RO, true } }); },
+          "Rack Box", "", 22, black, Icon::open },
+        { "offline", [] { return browserWith ({ { Online_RO, false } }); },
+          "Rack Box", " [Offline]", 22, red, Icon::status },
+        { "offline_pending", [] { return browserWith ({ { Online_RO, false }, { DeviceWantsUpdate_RO, true } }); },
+          "Rack Box", " [Pending Update]", 22, blue, Icon::status },
+        { "updating_section", [] { return browserWith ({ { DeviceUpdateProgress_RO, 45 }, { DeviceUpdateSection_RO, "Copying Flash" } }); },
+          "Rack Box", " [Copying Flash]", 110, blue, Icon::status },
+        { "updating", [] { return browserWith ({ { DeviceUpdateProgress_RO, 70 } }); },
+          "Rack Box", " [Updating]", 110, blue, Icon::status },
+        { "update_mode_zero", [] { return browserWith ({ { DeviceUpdateProgress_RO, 0 } }); },
+          "Rack Box", " [Updating]", 110, blue, Icon::status },
+        { "update_complete", [] { return browserWith ({ { DeviceUpdateComplete_RO, true } }); },
+          "Rack Box", " [Update Complete]", 22, blue, Icon::status },
+        { "offline_with_progress", [] { return browserWith ({ { Online_RO, false }, { DeviceUpdateProgress_RO, 30 } }); },
+          "Rack Box", " [Offline]", 22, blue, Icon::status },
+        { "group", []
+          {
+              juce::ValueTree g ("Studio A");
+              g.setProperty (Property, "Location", nullptr);
+              g.setProperty (Value, "Studio A", nullptr);
+              return g;
+          },
+          "Studio A", "", 0, black, Icon::none },
+        { "root", []
+          {
+              juce::ValueTree r (Devices);
+              r.setProperty (NodeDescription_RO, "Location", nullptr);
+              r.setProperty (Property, "Location", nullptr);
+              return r;
+          },
+          "Location", "", 0, black, Icon::none },
+        { "unnamed_w9", []
+          {
+              auto d = makeDevice (W9, "00-00-00-00-00-02", "x");
+              d.removeProperty (DeviceName, nullptr);
+              return d;
+          },
+          "W9", "", 22, black, Icon::online },
+    };
+
+    return cases;
+}
+}
+
+//==============================================================================
+TEST_F (DeviceViewTest, RowLabelSuffixTextPositionAndColourFollowTheNodeState)
+{
+    for (auto& c : rowCases())
+    {
+        SCOPED_TRACE (c.name);
+        const auto node = c.makeNode();
+        const auto look = Item::describeRow (node, (bool) node[DeviceUpdateProgress_RO]);
+
+        EXPECT_EQ (look.label, c.label);
+        EXPECT_EQ (look.suffix, c.suffix);
+        EXPECT_EQ (look.textX, c.textX);
+        EXPECT_EQ (look.textColour, c.colour);
+        EXPECT_EQ (look.icon, c.icon);
+    }
+}
+
+TEST_F (DeviceViewTest, RowsAreDrawnWhereAndInTheColourTheirStateSays)
+{
+    for (auto& c : rowCases())
+    {
+        SCOPED_TRACE (c.name);
+        root.removeAllChildren (nullptr);
+        const auto node = c.makeNode();
+        root.appendChild (node, nullptr);
+        show();
+
+        auto* rowItem = item (node);
+        ASSERT_NE (rowItem, nullptr);
+
+        juce::Image image (juce::Image::ARGB, 420, Item::rowHeight, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::white);
+            rowItem->paintItem (g, image.getWidth(), image.getHeight());
+        }
+        zvktest::savePng (image, juce::String ("row_") + c.name);
+
+        // The text starts at its x position: search right of the icon or the progress box.
+        const int searchFrom = c.textX == 110 ? 103 : (c.textX == 22 ? 21 : 0);
+        const auto textColumn = zvktest::firstColumnWith (image, c.colour, { searchFrom, 0, 420 - searchFrom, Item::rowHeight });
+        EXPECT_GE (textColumn, c.textX);
+        EXPECT_LE (textColumn, c.textX + 5);
+
+        const juce::Rectangle<int> iconArea { 2, 4, 18, 13 };
+
+        switch (c.icon)
+        {
+            case Icon::status:  EXPECT_GE (zvktest::firstColumnWith (image, c.colour, iconArea, 40), 0); break;
+            case Icon::online:  EXPECT_GE (zvktest::firstColumnWith (image, cogGrey, iconArea, 20), 0); break;
+            case Icon::open:    EXPECT_GE (zvktest::firstColumnWith (image, red, iconArea, 20), 0); break;
+            case Icon::none:    break;
+        }
+
+        if (c.textX == 110)
+        {
+            // The progress box: p x 80 / 100 pixels of translucent green on white, above the text.
+            const int filled = (int) node[DeviceUpdateProgress_RO] * 80 / 100;
+            const juce::Colour greenOnWhite { 0xffc0e0c0 };
+
+            for (int x = 22; x < 102; ++x)
+                EXPECT_TRUE (zvktest::isNear (image.getPixelAt (x, 3), x < 22 + filled ? greenOnWhite : juce::Colours::white, 3))
+                    << "x " << x << " " << image.getPixelAt (x, 3).toDisplayString (true);
+
+            // The percentage is centred in the box in the text colour.
+            const auto percentColumn = zvktest::firstColumnWith (image, c.colour, { 22, 0, 80, Item::rowHeight });
+            EXPECT_GT (percentColumn, 40);
+            EXPECT_LT (percentColumn, 62);
+        }
+    }
+}
+
+TEST_F (DeviceViewTest, SelectedRowIsWashedInTheSelectionColour)
+{
+    auto node = add (Browser, "00-00-00-00-00-01", "Rack Box");
+    show();
+    select ({ node });
+
+    juce::Image image (juce::Image::ARGB, 300, Item::rowHeight, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        item (node)->paintItem (g, image.getWidth(), image.getHeight());
+    }
+
+    EXPECT_TRUE (zvktest::isNear (image.getPixelAt (290, 1), juce::Colours::white.overlaidWith (juce::Colour (0x191a5480)), 2));
+}
+
+TEST_F (DeviceViewTest, TheWholeViewDrawsGroupsRowsAndProperties)
+{
+    juce::ValueTree group ("Studio A");
+    group.setProperty (Property, "Location", nullptr);
+    group.setProperty (Value, "Studio A", nullptr);
+    root.appendChild (group, nullptr);
+
+    add (Browser, "00-00-00-00-00-01", "Reachable", group);
+    add (W9, "00-00-00-00-00-02", "Editor Open", group).setProperty (DeviceOpen_RO, true, nullptr);
+    add (Browser, "00-00-00-00-00-03", "Updating", group).setProperty (DeviceUpdateProgress_RO, 45, nullptr);
+
+    auto na = juce::ValueTree ("N/A");
+    na.setProperty (Property, "Location", nullptr);
+    na.setProperty (Value, "N/A", nullptr);
+    root.appendChild (na, nullptr);
+    add (Browser, "00-00-00-00-00-04", "Gone", na).setProperty (Online_RO, false, nullptr);
+    add (Browser, "00-00-00-00-00-05", "Waiting", na).setProperty (DeviceWantsUpdate_RO, true, nullptr);
+
+    root.getChild (0).getChild (2).setProperty (DeviceUpdateSection_RO, "Copying Flash", nullptr);
+
+    // Drawn as the program draws it, with its own look and feel installed.
+    RemoteLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    show();
+    select ({ root.getChild (0).getChild (0) });
+
+    auto snapshot = view->createComponentSnapshot (view->getLocalBounds());
+    zvktest::savePng (snapshot, "device_view");
+
+    EXPECT_EQ (tree().getNumRowsInTree(), 8);
+    EXPECT_GT (rows().size(), 0);
+
+    view.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+//==============================================================================
+TEST_F (DeviceViewTest, EditorLaysOutTreeBarAndPropertiesAndKeepsItsRoot)
+{
+    add (Browser, "00-00-00-00-00-01", "One");
+    show();
+
+    auto& editor = view->getEditor();
+    EXPECT_EQ (editor.getBounds(), view->getLocalBounds());
+
+    auto& panel = editor.getPropertyEditor();
+    EXPECT_EQ (tree().getY(), 0);
+    EXPECT_EQ (tree().getWidth(), 600);
+    EXPECT_GT (tree().getHeight(), panel.getHeight());
+    EXPECT_EQ (panel.getBottom(), 400);
+    EXPECT_EQ (panel.getY() - tree().getBottom(), 5);
+
+    auto* before = rootItem();
+    editor.setRoot (root);
+    EXPECT_EQ (rootItem(), before);
+    EXPECT_EQ (tree().getRootItem(), before);
+
+    editor.setRoot ({});
+    EXPECT_EQ (tree().getRootItem(), nullptr);
+}
+
+TEST_F (DeviceViewTest, TheWholeTreeStartsOpenWithOneRowPerNode)
+{
+    juce::ValueTree group ("Rack 1");
+    group.setProperty (Property, "Location", nullptr);
+    root.appendChild (group, nullptr);
+    add (Browser, "00-00-00-00-00-01", "One", group);
+    add (Browser, "00-00-00-00-00-02", "Two");
+    show();
+
+    EXPECT_EQ (tree().getNumRowsInTree(), 4);
+    EXPECT_EQ (rootItem()->getUniqueName(), "0");
+    EXPECT_EQ (item (root.getChild (1))->getUniqueName(), "1");
+    EXPECT_TRUE (item (group)->mightContainSubItems());
+    EXPECT_FALSE (item (group.getChild (0))->mightContainSubItems());
+
+    // Only device rows get the mouse trap over their icon square.
+    EXPECT_EQ (item (group)->createItemComponent(), nullptr);
+    auto trap = item (group.getChild (0))->createItemComponent();
+    ASSERT_NE (trap, nullptr);
+    trap->setSize (500, 20);
+    EXPECT_TRUE (trap->hitTest (19, 10));
+    EXPECT_FALSE (trap->hitTest (20, 10));
+}
+
+//==============================================================================
+TEST_F (DeviceViewTest, DoubleClickAndIconPressToggleTheEditorOfReachableDevicesOnly)
+{
+    auto reachable = add (Browser, "00-00-00-00-00-01", "One");
+    auto busy = add (Browser, "00-00-00-00-00-02", "Busy");
+    busy.setProperty (DeviceUpdateProgress_RO, 45, nullptr);
+    auto offline = add (Browser, "00-00-00-00-00-03", "Gone");
+    offline.setProperty (Online_RO, false, nullptr);
+    show();
+
+    auto event = zvktest::mouseEventOn (tree(), juce::ModifierKeys::leftButtonModifier, 2);
+
+    item (reachable)->itemDoubleClicked (event);
+    EXPECT_TRUE ((bool) reachable[DeviceOpen_RO]);
+    item (reachable)->mouseDown (event);
+    EXPECT_FALSE ((bool) reachable[DeviceOpen_RO]);
+
+    for (auto node : { busy, offline })
+    {
+        item (node)->itemDoubleClicked (event);
+        item (node)->mouseDown (event);
+        EXPECT_FALSE ((bool) node[DeviceOpen_RO]);
+    }
+
+    // A busy row can still be selected.
+    select ({ busy });
+    EXPECT_TRUE (item (busy)->isSelected());
+    EXPECT_TRUE ((bool) busy[NodeSelected_RO]);
+}
+
+TEST_F (DeviceViewTest, RealClicksSelectRowsAndTheIconSquareTogglesTheEditor)
+{
+    auto one = add (Browser, "00-00-00-00-00-01", "One");
+    auto two = add (Browser, "00-00-00-00-00-02", "Two");
+    show();
+
+    view->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    view->setVisible (true);
+    settle();
+    auto* peer = view->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto press = [&] (const juce::ValueTree& node, int xInRow, juce::ModifierKeys mods)
+    {
+        const auto row = item (node)->getItemPosition (true);
+        const auto p = view->getLocalPoint (&tree(), juce::Point<int> (row.getX() + xInRow, row.getCentreY())).toFloat();
+        const auto t = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods, 0.0f, 0.0f, t);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys(), 0.0f, 0.0f, t + 10);
+        settle();
+        zvktest::pumpFor (450);   // beyond the double-click time
+    };
+
+    press (two, 100, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE (item (two)->isSelected());
+    EXPECT_FALSE ((bool) two[DeviceOpen_RO]);
+
+    press (one, 8, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE ((bool) one[DeviceOpen_RO]);
+    EXPECT_TRUE (item (two)->isSelected());   // the icon square does not select
+
+    press (one, 100, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ (menus.shown.size(), 1u);
+    EXPECT_EQ (menus.shown[0].items.joinIntoString ("|"), "1:Update Firmware|2:Load Configuration|3:Save Configuration");
+
+    view->removeFromDesktop();
+}
+
+//==============================================================================
+TEST_F (DeviceViewTest, ContextMenuOffersWhatTheSelectionAllows)
+{
+    auto b1 = add (Browser, "00-00-00-00-00-01", "B1");
+    auto b2 = add (Browser, "00-00-00-00-00-02", "B2");
+    auto w9 = add (W9, "00-00-00-00-00-03", "W");
+    auto busy = add (Browser, "00-00-00-00-00-04", "Busy");
+    busy.setProperty (DeviceUpdateProgress_RO, 45, nullptr);
+    auto offline = add (Browser, "00-00-00-00-00-05", "Gone");
+    offline.setProperty (Online_RO, false, nullptr);
+    auto zero = add (W9, "00-00-00-00-00-06", "Update Mode");
+    zero.setProperty (DeviceUpdateProgress_RO, 0, nullptr);
+    show();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::ValueTree> selection;
+        juce::ValueTree clicked;
+        juce::ModifierKeys button;
+        const char* menu;   // nullptr: no menu at all
+    };
+
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier), left (juce::ModifierKeys::leftButtonModifier);
+
+    const Case cases[] = {
+        { "one browser",       { b1 },     b1, right, "1:Update Firmware|2:Load Configuration|3:Save Configuration" },
+        { "two browsers",      { b1, b2 }, b1, right, "1:Update Firmware|2:Load Configuration" },
+        { "one w9",            { w9 },     w9, right, "1:Update Firmware" },
+        { "mixed types",       { b1, w9 }, b1, right, nullptr },
+        { "busy",              { busy },   busy, right, nullptr },
+        { "offline",           { offline }, offline, right, nullptr },
+        { "left button",       { b1 },     b1, left, nullptr },
+        { "update mode",       { zero },   zero, right, nullptr },
+        { "nothing selected",  {},         b1, right, nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tree().clearSelectedItems();
+
+        for (auto& n : c.selection)
+            item (n)->setSelected (true, false);
+
+        menus.shown.clear();
+        item (c.clicked)->itemClicked (zvktest::mouseEventOn (tree(), c.button));
+
+        if (c.menu == nullptr)
+        {
+            EXPECT_TRUE (menus.shown.empty());
+        }
+        else
+        {
+            ASSERT_EQ (menus.shown.size(), 1u);
+            EXPECT_EQ (menus.shown[0].items.joinIntoString ("|"), c.menu);
+            EXPECT_EQ (menus.shown[0].minimumWidth, 130);
+        }
+    }
+
+    EXPECT_TRUE (dialogs.shown.empty());
+}
+
+TEST_F (DeviceViewTest, ConfirmedFirmwareUpdateIsRequestedOnEverySelectedDevice)
+{
+    auto b1 = add (Browser, "00-00-00-00-00-01", "B1");
+    auto b2 = add (Browser, "00-00-00-00-00-02", "B2");
+    auto b3 = add (Browser, "00-00-00-00-00-03", "B3");
+    show();
+    select ({ b1, b3 });
+
+    menus.choices = { 1 };
+    dialogs.twoButtonAnswers = { true };
+    rightClick (b1);
+    settle();
+
+    ASSERT_EQ (dialogs.count ("question"), 1);
+    EXPECT_EQ (dialogs.shown[0].title, "ZVK Remote");
+    EXPECT_EQ (dialogs.shown[0].message, "Are you sure ?");
+    EXPECT_EQ (dialogs.shown[0].buttons.joinIntoString ("|"), "OK|Cancel");
+
+    EXPECT_TRUE ((bool) b1[DeviceWantsUpdate_RO]);
+    EXPECT_TRUE ((bool) b3[DeviceWantsUpdate_RO]);
+    EXPECT_FALSE (b2.hasProperty (DeviceWantsUpdate_RO));
+}
+
+TEST_F (DeviceViewTest, ConfirmedConfigurationLoadQueuesTheBrowsersAndAsksForTheBatch)
+{
+    auto b1 = add (Browser, "00-00-00-00-00-01", "B1");
+    auto b2 = add (Browser, "00-00-00-00-00-02", "B2");
+    show();
+    select ({ b1, b2 });
+
+    menus.choices = { 2 };
+    dialogs.twoButtonAnswers = { true };
+    rightClick (b2);
+    settle();
+
+    EXPECT_TRUE ((bool) b1[DeviceWantsLoadConfig_RO]);
+    EXPECT_TRUE ((bool) b2[DeviceWantsLoadConfig_RO]);
+    EXPECT_TRUE ((bool) root[DeviceLoadConfigs_RO]);
+}
+
+TEST_F (DeviceViewTest, CancelledOrDismissedMenuChangesNothingAndSaveNeedsNoConfirmation)
+{
+    auto b1 = add (Browser, "00-00-00-00-00-01", "B1");
+    show();
+    select ({ b1 });
+    const auto before = b1.createCopy();
+    const auto rootBefore = root.createCopy();
+
+    for (int choice : { 1, 2, 0 })
+    {
+        menus.choices = { choice };
+        dialogs.twoButtonAnswers = { false };
+        rightClick (b1);
+        settle();
+    }
+
+    EXPECT_EQ (dialogs.count ("question"), 2);
+    EXPECT_TRUE (b1.isEquivalentTo (before));
+    EXPECT_FALSE (root.hasProperty (DeviceLoadConfigs_RO));
+
+    menus.choices = { 3 };
+    rightClick (b1);
+    EXPECT_TRUE ((bool) b1[DeviceSaveConfig_RO]);
+    EXPECT_EQ (dialogs.count ("question"), 2);
+}
+
+//==============================================================================
+TEST_F (DeviceViewTest, SelectionSurvivesARebuildOfTheRows)
+{
+    auto b1 = add (Browser, "00-00-00-00-00-01", "B1");
+    auto b2 = add (Browser, "00-00-00-00-00-02", "B2");
+    show();
+    select ({ b2 });
+    juce::WeakReference<Item> oldItem (item (b2));
+
+    add (Browser, "00-00-00-00-00-03", "B3");
+    settle();
+
+    EXPECT_EQ (oldItem.get(), nullptr);   // the rows were made anew
+    EXPECT_TRUE (item (b2)->isSelected());
+    EXPECT_FALSE (item (b1)->isSelected());
+    EXPECT_EQ (tree().getNumRowsInTree(), 4);
+    EXPECT_NE (textRow ("Device Name"), nullptr);
+    EXPECT_EQ (textRow ("Device Name")->getText(), "B2");
+}
+
+TEST_F (DeviceViewTest, RegistryRebuildKeepsTheSelectedDeviceSelected)
+{
+    zvktest::ScopedConfigFolder config;
+    DeviceTree registry (dialogs);
+
+    for (auto* mac : { "00-00-00-00-00-01", "00-00-00-00-00-02" })
+    {
+        auto d = makeDevice (Browser, mac, mac);
+        registry.getRegistryTree().appendChild (d, nullptr);
+    }
+
+    registry.rebuildDisplayTree();
+    root = registry.getDisplayTree();
+    show();
+
+    select ({ registry.findDisplayNode ("00-00-00-00-00-02") });
+    registry.rebuildDisplayTree();
+    settle();
+
+    auto node = registry.findDisplayNode ("00-00-00-00-00-02");
+    ASSERT_NE (item (node), nullptr);
+    EXPECT_TRUE (item (node)->isSelected());
+    view.reset();
+}
+
+//==============================================================================
+TEST_F (DeviceViewTest, OneSelectedDeviceShowsItsUserPropertiesEditableFirst)
+{
+    auto b1 = add (Browser, "00-00-00-00-00-01", "B1");
+    b1.setProperty ("Muted", true, nullptr);
+    show();
+    select ({ b1 });
+
+    EXPECT_EQ (rowNames(), "Device Name|Location|Device Model(off)|Firmware Version(off)|IP Address(off)|Mac Address(off)|Muted(off)");
+    EXPECT_EQ (DeviceView::PropertyEditor::orderedNames (b1).size(), 7);
+
+    auto r = rows();
+    EXPECT_NE (dynamic_cast<juce::BooleanPropertyComponent*> (r.getLast()), nullptr);
+
+    for (auto* row : r)
+        EXPECT_EQ (row->getPreferredHeight(), 24);
+
+    // Editing a row writes the node, and a change of the node shows in the row.
+    textRow ("Device Name")->setText ("Renamed");
+    EXPECT_EQ (b1[DeviceName].toString(), "Renamed");
+    b1.setProperty ("Location", "Rack 7", nullptr);
+    EXPECT_EQ (textRow ("Location")->getText(), "Rack 7");
+}
+
+TEST_F (DeviceViewTest, GroupsAndRootShowTheirGroupingGreyedOut)
+{
+    juce::ValueTree group ("Rack 1");
+    group.setProperty (Property, "Location", nullptr);
+    group.setProperty (Value, "Rack 1", nullptr);
+    root.appendChild (group, nullptr);
+    add (Browser, "00-00-00-00-00-01", "B1", group);
+    show();
+
+    select ({ group });
+    EXPECT_EQ (rowNames(), "Property(off)|Value(off)");
+}
+
+TEST_F (DeviceViewTest, MergedEditReachesEverySelectedDeviceWhileDifferingRowsStayAlone)
+{
+    auto b1 = add (Browser, "00-00-00-00-00-01", "First");
+    auto b2 = add (Browser, "00-00-00-00-00-02", "Second");
+    auto b3 = add (Browser, "00-00-00-00-00-03", "Third");
+    b2.setProperty ("Location", "Rack 2", nullptr);
+    show();
+    select ({ b1, b2 });
+
+    // Only editable names, "------" where the devices disagree.
+    EXPECT_EQ (rowNames(), "Device Name|Location");
+    EXPECT_EQ (textRow ("Device Name")->getText(), "------");
+    EXPECT_EQ (textRow ("Location")->getText(), "------");
+
+    textRow ("Device Name")->setText ("Both");
+
+    EXPECT_EQ (b1[DeviceName].toString(), "Both");
+    EXPECT_EQ (b2[DeviceName].toString(), "Both");
+    EXPECT_EQ (b3[DeviceName].toString(), "Third");
+    EXPECT_EQ (b1["Location"].toString(), "Rack 1");
+    EXPECT_EQ (b2["Location"].toString(), "Rack 2");
+
+    // Agreeing values are shown as they are.
+    select ({ b1, b3 });
+    EXPECT_EQ (textRow ("Location")->getText(), "Rack 1");
+}
+
+TEST_F (DeviceViewTest, DevicesOfDifferentKindsShowAnEmptyPanel)
+{
+    auto b1 = add (Browser, "00-00-00-00-00-01", "B1");
+    auto w9 = add (W9, "00-00-00-00-00-02", "W");
+    show();
+
+    select ({ b1 });
+    EXPECT_FALSE (rows().isEmpty());
+
+    select ({ b1, w9 });
+    EXPECT_TRUE (rows().isEmpty());
+
+    select ({});
+    EXPECT_TRUE (rows().isEmpty());
+}
+
+//==============================================================================
+TEST (JuceMenuPresenterTest, ADismissedMenuAnswersZero)
+{
+    JuceMenuPresenter presenter;
+    juce::PopupMenu menu;
+    menu.addItem (1, "Update Firmware");
+
+    int answer = -1;
+    presenter.showMenu (menu, 130, [&answer] (int choice) { answer = choice; });
+    zvktest::pumpFor (50);
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    EXPECT_TRUE (zvktest::pumpUntil ([&answer] { return answer != -1; }, 2000));
+    EXPECT_EQ (answer, 0);
+}

@@ -1,0 +1,256 @@
+#include "registry/DeviceTree.h"
+#include "support/FakeDevice.h"
+#include "support/TestHelpers.h"
+#include "view/SortDialog.h"
+#include "view/SortTermControls.h"
+#include "view/ViewTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace DeviceIds;
+
+namespace
+{
+struct SortDialogTest : public ::testing::Test
+{
+    zvktest::ScopedConfigFolder config;
+    zvktest::FakeDialogs dialogs;
+    std::unique_ptr<DeviceTree> registry;
+
+    void SetUp() override
+    {
+        registry = std::make_unique<DeviceTree> (dialogs);
+    }
+
+    void TearDown() override
+    {
+        registry.reset();
+    }
+
+    SortTerms& terms()     { return registry->getSortTerms(); }
+
+    /** A browser device online with the given name and location. */
+    void addBrowser (int n, const juce::String& location, bool withBlankProperty = false)
+    {
+        auto* d = new zvktest::FakeDevice ("Browser", juce::String::formatted ("00-00-00-00-02-%02X", n));
+        d->setProperty ("Location", location);
+
+        if (withBlankProperty)
+            d->add ("Rack Unit", "U" + juce::String (n), false);
+
+        registry->addDevice (d);
+    }
+
+    /** Term 0 grouping two browsers by Location, "Rack 2" switched off. */
+    SortTerm& twoRacksWithTheSecondOff()
+    {
+        addBrowser (1, "Rack 1");
+        addBrowser (2, "Rack 2");
+        auto& term = terms().getTerm (0);
+        term.setFilterType ("Location", true);
+        term.setFilterEnabled (1, false);
+        return term;
+    }
+
+    static juce::StringArray comboItems (juce::ComboBox& box)
+    {
+        juce::StringArray items;
+
+        for (int i = 0; i < box.getNumItems(); ++i)
+            items.add (box.getItemText (i));
+
+        return items;
+    }
+};
+}
+
+//==============================================================================
+TEST_F (SortDialogTest, ShowsTheTermsChoicesAndSizesItselfByTheValues)
+{
+    addBrowser (1, "Rack 1");
+    addBrowser (2, "Rack 2");
+    terms().getTerm (0).setFilterType ("Location", true);
+
+    SortDialog dialog;
+    EXPECT_EQ (dialog.getName(), "sort");
+    dialog.setBounds (0, 0, 160, 130);
+    dialog.showTerm (terms().getTerm (0));
+
+    EXPECT_EQ (comboItems (dialog.getComboBox()).joinIntoString ("|"), "All|Device Name|IP Address|Location|Mac Address");
+    EXPECT_EQ (dialog.getComboBox().getText(), "Location");
+    EXPECT_TRUE (dialog.getComboBox().isEnabled());
+    EXPECT_EQ (dialog.getWidth(), 130);
+    EXPECT_EQ (dialog.getHeight(), 20 * 2 + 19 + 4);
+    EXPECT_EQ (dialog.getComboBox().getBounds(), juce::Rectangle<int> (0, 2, 130, 19));
+    EXPECT_EQ (dialog.getFilterList().getBounds(), juce::Rectangle<int> (0, 23, 130, dialog.getHeight() - 23));
+
+    // Term 1 may choose among the names term 0 does not use.
+    dialog.showTerm (terms().getTerm (1));
+    EXPECT_EQ (comboItems (dialog.getComboBox()).joinIntoString ("|"), "All|Device Name|IP Address|Mac Address");
+    EXPECT_EQ (dialog.getComboBox().getText(), "All");
+    EXPECT_EQ (dialog.getHeight(), 19 + 4);
+}
+
+TEST_F (SortDialogTest, ATermWithoutChoiceOffersOnlyAll)
+{
+    addBrowser (1, "Rack 1");
+
+    SortDialog dialog;
+    dialog.showTerm (terms().getTerm (1));   // term 0 does not group
+
+    EXPECT_EQ (comboItems (dialog.getComboBox()).joinIntoString ("|"), "All");
+    EXPECT_FALSE (dialog.getComboBox().isEnabled());
+}
+
+TEST_F (SortDialogTest, ChoosingAPropertyGroupsTheTermAndShowsItsValues)
+{
+    addBrowser (1, "Rack 1");
+    addBrowser (2, "Rack 2", true);
+
+    SortDialog dialog;
+    dialog.showTerm (terms().getTerm (0));
+    auto& box = dialog.getComboBox();
+
+    const auto locationId = box.getItemId (comboItems (box).indexOf ("Location"));
+    box.setSelectedId (locationId, juce::sendNotificationSync);
+
+    EXPECT_EQ (terms().getTerm (0).getFilterType().toString(), "Location");
+    EXPECT_EQ (dialog.getFilterList().getNumRows(), 2);
+    EXPECT_EQ (dialog.getHeight(), 20 * 2 + 23);
+
+    // A property whose name holds a blank is chosen by its item, not by its text.
+    const auto blankId = box.getItemId (comboItems (box).indexOf ("Rack Unit"));
+    ASSERT_GT (blankId, 0);
+    box.setSelectedId (blankId, juce::sendNotificationSync);
+    EXPECT_EQ (terms().getTerm (0).getFilterType().toString(), "Rack Unit");
+
+    box.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_FALSE (terms().getTerm (0).isGrouping());
+    EXPECT_EQ (dialog.getFilterList().getNumRows(), 0);
+}
+
+TEST_F (SortDialogTest, TogglingARowSwitchesItsValue)
+{
+    auto& term = twoRacksWithTheSecondOff();
+
+    SortDialog dialog;
+    dialog.showTerm (term);
+    auto& list = dialog.getFilterList();
+
+    // Shown selected exactly where enabled, without writing anything back.
+    EXPECT_TRUE (list.isRowSelected (0));
+    EXPECT_FALSE (list.isRowSelected (1));
+
+    list.flipRowSelection (0);
+    EXPECT_FALSE ((bool) term.getEntry (0)[Enabled]);
+    list.flipRowSelection (1);
+    EXPECT_TRUE ((bool) term.getEntry (1)[Enabled]);
+}
+
+TEST_F (SortDialogTest, RowsCarryATickOrACross)
+{
+    auto& term = twoRacksWithTheSecondOff();
+
+    SortDialog dialog;
+    dialog.setBounds (0, 0, 160, 130);
+    dialog.showTerm (term);
+    auto& list = dialog.getFilterList();
+
+    // As the list box paints them: each row in its own clipped area.
+    juce::Image image (juce::Image::ARGB, 130, 40, true);
+    {
+        juce::Graphics g (image);
+
+        for (int row = 0; row < 2; ++row)
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (0, row * 20, 130, 20);
+            g.setOrigin (0, row * 20);
+            list.paintListBoxItem (row, g, 130, 20, row == 0);
+        }
+    }
+    zvktest::savePng (image, "sort_filter_rows");
+
+    EXPECT_EQ (image.getPixelAt (100, 2), juce::Colour (0xffffffff));      // selected: white
+    EXPECT_EQ (image.getPixelAt (100, 22), juce::Colour (0xfff3f3f3));     // not selected
+    EXPECT_EQ (image.getPixelAt (100, 19), juce::Colour (0xffd3d3d3));     // bottom line
+    EXPECT_GE (zvktest::firstColumnWith (image, juce::Colours::black, { 5, 3, 12, 14 }, 80), 0);   // tick
+    EXPECT_GE (zvktest::firstColumnWith (image, juce::Colour (0xff808080), { 5, 23, 12, 14 }, 30), 0);   // cross
+    EXPECT_GE (zvktest::firstColumnWith (image, juce::Colours::black, { 24, 0, 80, 20 }, 80), 24);   // the name
+
+    auto whole = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    zvktest::savePng (whole, "sort_dialog");
+}
+
+TEST_F (SortDialogTest, AnyKeyClosesTheDialog)
+{
+    addBrowser (1, "Rack 1");
+    juce::Component content;
+    content.setSize (800, 32);
+    SortTermControls controls (content, terms());
+
+    controls.openDialog (0, controls.getLabel (0));
+    auto& dialog = controls.getDialog();
+    ASSERT_TRUE (dialog.isOnDesktop());
+    EXPECT_TRUE (dialog.isCurrentlyModal());
+    EXPECT_EQ (dialog.getWidth(), 130);
+
+    EXPECT_TRUE (dialog.keyPressed (juce::KeyPress ('x')));
+    EXPECT_FALSE (dialog.isOnDesktop());
+    EXPECT_FALSE (dialog.isCurrentlyModal());
+
+    controls.openDialog (0, controls.getArrow (0));
+    dialog.inputAttemptWhenModal();
+    EXPECT_FALSE (dialog.isOnDesktop());
+}
+
+//==============================================================================
+TEST_F (SortDialogTest, ControlsShowWhatEachTermGroupsBy)
+{
+    juce::Component content;
+    content.setSize (1000, 32);
+    SortTermControls controls (content, terms());
+
+    auto texts = [&]
+    {
+        juce::StringArray t;
+
+        for (int i = 0; i < 3; ++i)
+            t.add (controls.getLabel (i).getText() + (controls.getArrow (i).isVisible() ? "+" : ""));
+
+        return t.joinIntoString ("|");
+    };
+
+    // No online device: nothing to choose, no dialog.
+    EXPECT_EQ (texts(), "N/A|N/A|N/A");
+    controls.openDialog (0, controls.getLabel (0));
+    EXPECT_FALSE (controls.getDialog().isOnDesktop());
+
+    addBrowser (1, "Rack 1");
+    EXPECT_EQ (texts(), "All+|N/A|N/A");
+
+    terms().getTerm (0).setFilterType ("Location", true);
+    EXPECT_EQ (texts(), "Location+|All+|N/A");
+
+    terms().getTerm (1).setFilterType (IPAddress, true);
+    EXPECT_EQ (texts(), "Location+|IP Address+|All+");
+
+    EXPECT_EQ (controls.getLabel (0).getName(), "0");
+    EXPECT_EQ (controls.getArrow (2).getName(), "2");
+    EXPECT_EQ (controls.getLabel (1).findColour (juce::Label::backgroundColourId), juce::Colour (0x33000000));
+    EXPECT_EQ (controls.getLabel (0).getParentComponent(), &content);
+}
+
+TEST_F (SortDialogTest, ControlsKeepFourHundredPixelsFromTheRightButNeverCoverTheButtons)
+{
+    juce::Component content;
+    SortTermControls controls (content, terms());
+
+    controls.layOut (1000);
+    EXPECT_EQ (controls.getLabel (0).getBounds(), juce::Rectangle<int> (600, 6, 130, 20));
+    EXPECT_EQ (controls.getLabel (2).getBounds(), juce::Rectangle<int> (868, 6, 130, 20));
+    EXPECT_EQ (controls.getArrow (1).getBounds(), juce::Rectangle<int> (848, 14, 11, 8));
+
+    controls.layOut (500);
+    EXPECT_EQ (controls.getLabel (0).getX(), 118);
+}
