@@ -8,6 +8,7 @@
 #   simnet_up TAG HOST...   TAG: a short unique word (letters and digits); HOST: the last byte
 #                           of each device address. Sets SIMNET_APP and SIMNET_DEV.
 #   simnet_down             ends every process left in the namespaces and removes them.
+#   simnet_stop PID...      asks each process to stop (SIGINT), waits up to 2 s, then kills it.
 
 SIMNET_PREFIX=10.77.0
 SIMNET_APP=""
@@ -49,6 +50,20 @@ simnet_down()
             kill -9 "$pid" 2>/dev/null || true
         done
         ip netns del "$ns" 2>/dev/null || true
+    done
+}
+
+simnet_stop()
+{
+    local pid
+    for pid in "$@"; do
+        kill -INT "$pid" 2>/dev/null || continue
+        for _ in $(seq 1 20); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     done
 }
 

@@ -1,35 +1,326 @@
 #include "app/MainContentComponent.h"
 
+#include "app/AddDeviceDialog.h"
+#include "app/DeviceAddressProbe.h"
+#include "app/PrefsDialog.h"
 #include "app/RemoteColours.h"
+#include "editors/BrowserEmulation.h"
+#include "registry/NodeHelpers.h"
+#include "registry/UserDialogs.h"
+#include "view/DeviceViewEditor.h"
 
-MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Options& options)
-    : dialogs (d)
+#include "BinaryData.h"
+
+using namespace DeviceIds;
+
+namespace
+{
+    bool isDeviceNode (const juce::ValueTree& node)
+    {
+        return node.hasProperty (MacAddress);
+    }
+
+    template <typename Fn>
+    void forEachDeviceNode (const juce::ValueTree& tree, Fn&& fn)
+    {
+        if (isDeviceNode (tree))
+            fn (tree);
+
+        for (const auto& child : tree)
+            forEachDeviceNode (child, fn);
+    }
+
+    void launchDialog (juce::Component* content, const juce::String& title, juce::Component& centreAround,
+                       std::function<void (int)> onClosed)
+    {
+        juce::DialogWindow::LaunchOptions options;
+        options.content.setOwned (content);
+        options.dialogTitle = title;
+        options.componentToCentreAround = &centreAround;
+        options.dialogBackgroundColour = juce::Colour (0xff808080);
+        options.escapeKeyTriggersCloseButton = true;
+        options.resizable = false;
+
+        if (auto* window = options.launchAsync())
+            juce::ModalComponentManager::getInstance()->attachCallback (window,
+                juce::ModalCallbackFunction::create (std::move (onClosed)));
+    }
+}
+
+//==============================================================================
+MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Options& options,
+                                            BrowserEditor::Backend backend)
+    : dialogs (d),
+      browserBackend (std::move (backend))
 {
     deviceTree = std::make_unique<DeviceTree> (dialogs, options);
+
+    BrowserEmulation::ensureStandardsMode();
+
+    setUpToolbarButton (addButton, BinaryData::AddIcon_png, BinaryData::AddIcon_pngSize, "Add Device");
+    setUpToolbarButton (aboutButton, BinaryData::AboutIcon_png, BinaryData::AboutIcon_pngSize, "About");
+    setUpToolbarButton (settingsButton, BinaryData::SettingsIcon_png, BinaryData::SettingsIcon_pngSize, "Settings");
+
+    sortTermControls = std::make_unique<SortTermControls> (*this, deviceTree->getSortTerms());
+
     deviceTree->addListener (this);
+    deviceView = std::make_unique<DeviceView> (dialogs);
+
+    displayTree = deviceTree->getDisplayTree();
+    displayTree.addListener (this);
     deviceTree->rebuildDisplayTree();
+
+    addAndMakeVisible (deviceView.get());
+    deviceView->getEditor().setRoot (displayTree);
+
     setSize (800, 600);
 }
 
 MainContentComponent::~MainContentComponent()
 {
+    // The windows first: their editors point into the display tree the registry owns.
+    editorWindows.clear();
+    deviceView.reset();
+
+    // The controls listen to the registry's sort terms, so they go before it.
+    sortTermControls.reset();
+
+    displayTree.removeListener (this);
     deviceTree->removeListener (this);
     deviceTree.reset();
+
+    aboutBox.dismiss();
 }
 
+void MainContentComponent::setUpToolbarButton (ZVKImageButton& button, const void* png, int pngSize,
+                                               const juce::String& tooltip)
+{
+    juce::DrawableImage icon (juce::ImageCache::getFromMemory (png, pngSize));
+    button.setImages (&icon, &icon, &icon, &icon, &icon, &icon, &icon, &icon);
+    button.setColoursAndTooltip (juce::Colour (0xffffffff), juce::Colour (0xff90ee90), tooltip);
+    button.setVisible (true);
+    addChildComponent (button);
+    button.addListener (this);
+}
+
+//==============================================================================
 void MainContentComponent::dismissTransientWindows()
 {
+    if (aboutBox.isOnDesktop())
+        aboutBox.dismiss();
+
+    if (sortTermControls != nullptr)
+        sortTermControls->dismissDialog();
 }
 
+void MainContentComponent::showAboutBox()
+{
+    aboutBox.showCentredOn (*this);
+}
+
+void MainContentComponent::showPrefsDialog()
+{
+    launchDialog (new PrefsDialog (deviceTree->getSettings().getTree()), "ZVK Remote Prefs", *this, {});
+}
+
+void MainContentComponent::showAddDeviceDialog()
+{
+    auto* dialog = new AddDeviceDialog();
+    juce::Component::SafePointer<AddDeviceDialog> safeDialog (dialog);
+    juce::Component::SafePointer<MainContentComponent> safeThis (this);
+
+    launchDialog (dialog, "Add Device at IP Address", *this,
+                  [safeDialog, safeThis] (int result)
+                  {
+                      if (result != 1 || safeDialog == nullptr)
+                          return;
+
+                      const auto address = safeDialog->getAddress();
+
+                      // Asking the device blocks; let the dialog leave the screen first.
+                      juce::MessageManager::callAsync ([safeThis, address]
+                      {
+                          if (safeThis != nullptr && address.isNotEmpty())
+                              safeThis->addDeviceAt (address);
+                      });
+                  });
+}
+
+bool MainContentComponent::addDeviceAt (const juce::String& ipAddress)
+{
+    juce::MouseCursor::showWaitCursor();
+    const auto found = DeviceAddressProbe::probe (ipAddress, deviceTree->getOptions().devicePort);
+    juce::MouseCursor::hideWaitCursor();
+
+    if (! found.answered)
+    {
+        dialogs.showMessage ("ZVK Remote", "No device answered at " + ipAddress + ".");
+        return false;
+    }
+
+    return deviceTree->connectDevice (ipAddress, found.macAddress, found.modelCode);
+}
+
+//==============================================================================
 void MainContentComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::white);
+    // The toolbar strip in the window's own blue, under the white icons.
+    g.fillAll (RemoteColours::blue);
 }
 
 void MainContentComponent::resized()
 {
+    if (deviceView != nullptr)
+        deviceView->setBounds (0, toolbarHeight, getWidth(), getHeight() - toolbarHeight);
+
+    aboutButton.setBounds (6, 4, 24, 24);
+    settingsButton.setBounds (42, 4, 24, 24);
+    addButton.setBounds (78, 4, 24, 24);
+
+    if (sortTermControls != nullptr)
+        sortTermControls->layOut (getWidth());
+}
+
+void MainContentComponent::focusOfChildComponentChanged (FocusChangeType)
+{
+    bringProgramWindowsForward();
+}
+
+void MainContentComponent::bringProgramWindowsForward()
+{
+    // Collect first: bringing a window to the front reorders the desktop's list.
+    juce::Array<juce::Component::SafePointer<juce::DocumentWindow>> windows;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (desktop.getComponent (i)))
+            if (! window->isMinimised())
+                windows.add (window);
+
+    for (auto& window : windows)
+        if (window != nullptr)
+            window->toFront (false);
+}
+
+void MainContentComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &aboutButton)
+        showAboutBox();
+    else if (button == &settingsButton)
+        showPrefsDialog();
+    else if (button == &addButton)
+        showAddDeviceDialog();
+}
+
+//==============================================================================
+void MainContentComponent::openEditor (juce::ValueTree node)
+{
+    if (! (bool) node[Online_RO] || ! isDeviceNode (node) || (bool) node[DeviceInUpdateMode_RO])
+        return;
+
+    const auto key = node[MacAddress].toString();
+
+    if (editorWindows.count (key) != 0)
+        return;
+
+    const auto title = node[DeviceName].toString();
+    std::unique_ptr<FloatingWindow> window;
+
+    if (node.getType() == Browser)
+    {
+        const auto url = BrowserEditor::pageAddressFor (node[IPAddress].toString());
+
+        if (url.isEmpty())
+            return;
+
+        window = std::make_unique<FloatingWindow> (title, new BrowserEditor ({}, node, url, browserBackend));
+    }
+    else if (node.getType() == W9)
+    {
+        // The W9 talks to its editor through the live device object.
+        auto* device = deviceTree->getDevice (key);
+
+        if (device == nullptr || device->getTypeName() != W9.toString())
+            return;
+
+        window = std::make_unique<FloatingWindow> (title, new DeviceEditor ({}, node));
+    }
+    else
+    {
+        window = std::make_unique<FloatingWindow> (title, new DeviceEditor ({}, node));
+    }
+
+    editorWindows[key] = std::move (window);
+}
+
+FloatingWindow* MainContentComponent::getEditorWindow (const juce::String& macAddress) const
+{
+    const auto it = editorWindows.find (macAddress);
+    return it != editorWindows.end() ? it->second.get() : nullptr;
+}
+
+void MainContentComponent::closeEditor (const juce::String& macAddress)
+{
+    const auto it = editorWindows.find (macAddress);
+
+    if (it == editorWindows.end())
+        return;
+
+    // Out of the map before the window goes, so nothing reached from its destructor finds it.
+    auto window = std::move (it->second);
+    editorWindows.erase (it);
+    window.reset();
 }
 
 void MainContentComponent::deviceTreeRebuilt()
 {
+    juce::StringArray gone;
+
+    for (const auto& [mac, window] : editorWindows)
+    {
+        const auto node = findNodeWithProperty (MacAddress, displayTree, mac);
+
+        if (! node.isValid() || ! (bool) node[Online_RO])
+            gone.add (mac);
+    }
+
+    for (const auto& mac : gone)
+        closeEditor (mac);
+}
+
+void MainContentComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if ((property != DeviceOpen_RO && property != Online_RO) || ! isDeviceNode (tree))
+        return;
+
+    const auto key = tree[MacAddress].toString();
+    const bool wanted = (bool) tree[DeviceOpen_RO] && (bool) tree[Online_RO];
+    const bool hasWindow = editorWindows.count (key) != 0;
+
+    if (hasWindow && ! wanted)
+        closeEditor (key);
+    else if (! hasWindow && wanted)
+        openEditor (tree);
+}
+
+void MainContentComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    // A group may arrive with its devices already inside it.
+    forEachDeviceNode (child, [this] (const juce::ValueTree& node) { deviceNodeAdded (node); });
+}
+
+void MainContentComponent::deviceNodeAdded (const juce::ValueTree& node)
+{
+    const auto key = node[MacAddress].toString();
+
+    if (auto* window = getEditorWindow (key))
+    {
+        // The display tree was rebuilt: this is the device's new copy.
+        if (auto* editor = window->getEditor())
+            editor->setNode (node);
+    }
+    else if ((bool) node[DeviceOpen_RO])
+    {
+        openEditor (node);
+    }
 }

@@ -1,17 +1,34 @@
 #pragma once
 
 #include "app/JuceGui.h"
+#include "app/ZVKImageButton.h"
+#include "app/ZVKSplashScreen.h"
+#include "editors/BrowserEditor.h"
+#include "editors/FloatingWindow.h"
 #include "registry/DeviceTree.h"
+#include "view/DeviceView.h"
+#include "view/SortTermControls.h"
 
-/** The main window's content: it owns the registry and everything the user sees in the
-    main window.
+#include <map>
+
+/** The main window's content: it owns the registry, the device view with its toolbar strip
+    (About, Settings, Add Device and the three sort-term controls), the About box and one
+    editor window per open device.
+
+    Editor windows follow the display tree: a device node whose DeviceOpen_RO and Online_RO
+    are both true has exactly one window, which outlives rebuilds of the tree.
 */
 class MainContentComponent : public juce::Component,
-                             public DeviceTree::Listener
+                             public DeviceTree::Listener,
+                             public juce::ValueTree::Listener,
+                             public juce::Button::Listener
 {
 public:
-    /** dialogs answers every box the content and the registry show. */
-    MainContentComponent (UserDialogs& dialogs, const DeviceTree::Options& options = {});
+    /** dialogs answers every box the content and the registry show; browserBackend makes the
+        browser editors' page views.
+    */
+    MainContentComponent (UserDialogs& dialogs, const DeviceTree::Options& options = {},
+                          BrowserEditor::Backend browserBackend = BrowserEditor::Backend::webBrowser());
     ~MainContentComponent() override;
 
     DeviceTree& getDeviceTree()     { return *deviceTree; }
@@ -19,13 +36,74 @@ public:
     /** Removes the About box and the sort dialog from the desktop, if shown. */
     void dismissTransientWindows();
 
-    void paint (juce::Graphics&) override;
+    //==============================================================================
+    /** Opens the editor window for a device node of the display tree, if the device is
+        online, out of update mode and has what its editor needs.
+    */
+    void openEditor (juce::ValueTree node);
+
+    /** The editor window of a device, or null. */
+    FloatingWindow* getEditorWindow (const juce::String& macAddress) const;
+    int getNumEditorWindows() const noexcept    { return (int) editorWindows.size(); }
+
+    //==============================================================================
+    ZVKImageButton& getAboutButton() noexcept       { return aboutButton; }
+    ZVKImageButton& getSettingsButton() noexcept    { return settingsButton; }
+    ZVKImageButton& getAddButton() noexcept         { return addButton; }
+    SortTermControls& getSortTermControls()         { return *sortTermControls; }
+    DeviceView& getDeviceView()                     { return *deviceView; }
+
+    /** The height of the toolbar strip above the device view. */
+    static constexpr int toolbarHeight = 32;
+
+    /** The About box, a member that is shown on demand. */
+    ZVKSplashScreen& getAboutBox() noexcept     { return aboutBox; }
+
+    /** Shows the About box centred on this component. */
+    void showAboutBox();
+
+    /** Opens the "ZVK Remote Prefs" dialog. */
+    void showPrefsDialog();
+
+    /** Opens the "Add Device at IP Address" dialog; "Add" adds the device at that address. */
+    void showAddDeviceDialog();
+
+    /** Adds the device at an address typed by the user, as if it had answered discovery:
+        it is asked for its model code and MAC address and then connected like any device
+        that answered. When nothing answers, a box says so and nothing else changes.
+        Blocks while the device is asked, for up to the connect limit and the timeouts.
+        Returns true when a device was connected.
+    */
+    bool addDeviceAt (const juce::String& ipAddress);
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
     void resized() override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
+
+    void buttonClicked (juce::Button* button) override;
     void deviceTreeRebuilt() override;
 
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+
 private:
+    void setUpToolbarButton (ZVKImageButton& button, const void* png, int pngSize, const juce::String& tooltip);
+    void deviceNodeAdded (const juce::ValueTree& node);
+    void closeEditor (const juce::String& macAddress);
+    static void bringProgramWindowsForward();
+
+    //==============================================================================
     UserDialogs& dialogs;
+    BrowserEditor::Backend browserBackend;
+
+    ZVKSplashScreen aboutBox;
+    ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" };
+    std::unique_ptr<SortTermControls> sortTermControls;     // the labels, arrows and sort dialog
+    std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
     std::unique_ptr<DeviceTree> deviceTree;
+    std::unique_ptr<DeviceView> deviceView;
+    juce::ValueTree displayTree;    // our own handle: listeners belong to the handle
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

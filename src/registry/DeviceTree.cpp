@@ -243,10 +243,15 @@ void DeviceTree::udpPacketReceived (const juce::uint8* data, int length, const j
     if (! probeDeviceModel (ip, mac, modelCode, options.devicePort))
         return;
 
+    connectDevice (ip, mac, modelCode);
+}
+
+bool DeviceTree::connectDevice (const juce::String& ip, const juce::String& mac, const juce::String& modelCode)
+{
     if (modelCode == "PLV2")
-        connectW9Device (ip, mac);
-    else
-        connectBrowserDevice (ip, mac);
+        return connectW9Device (ip, mac);
+
+    return connectBrowserDevice (ip, mac);
 }
 
 //==============================================================================

@@ -82,6 +82,12 @@ public:
     void resetDevices();
 
     //==============================================================================
+    /** Connects a device that answered at ip with its MAC text and model code: a W9 for the
+        model code "PLV2", a browser device for any other. Discovery answers and devices added
+        by address take this path alike.
+    */
+    bool connectDevice (const juce::String& ipAddress, const juce::String& macAddress, const juce::String& modelCode);
+
     /** Connects a browser device that answered discovery, or reconnects the one already
         known for mac at that address. Returns false when a new device could not connect.
     */

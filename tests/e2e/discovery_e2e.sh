@@ -36,16 +36,8 @@ passed=0
 
 cleanup()
 {
-    local pid
-    for pid in $runner_pid $sim_pid; do
-        kill -INT "$pid" 2>/dev/null || continue
-        for _ in $(seq 1 20); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    # shellcheck disable=SC2086
+    simnet_stop $runner_pid $sim_pid
     simnet_down
     if [ "$passed" != 1 ]; then
         for f in sim.log app.log; do

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/IPAddressComponent.h"
+
+/** The content of the "Add Device at IP Address" dialog: an address and the buttons "Add"
+    (enabled only while all four octets are valid) and "Cancel". The enclosing dialog
+    window ends with 1 for "Add" and 0 for "Cancel".
+*/
+class AddDeviceDialog : public juce::Component,
+                        private juce::Button::Listener,
+                        private IPAddressComponentListener
+{
+public:
+    AddDeviceDialog();
+    ~AddDeviceDialog() override;
+
+    /** The entered address, or empty text unless it is complete. */
+    juce::String getAddress() const                 { return ipAddress->getAddress(); }
+
+    IPAddressComponent& getAddressComponent()       { return *ipAddress; }
+    juce::TextButton& getAddButton()                { return *addButton; }
+    juce::TextButton& getCancelButton()             { return *cancelButton; }
+
+    void resized() override;
+    void focusGained (FocusChangeType cause) override;
+
+private:
+    void buttonClicked (juce::Button* button) override;
+    void ipAddressValidityChanged (bool allValid) override;
+    void closeWithResult (int result);
+
+    std::unique_ptr<IPAddressComponent> ipAddress;
+    std::unique_ptr<juce::TextButton> addButton;
+    std::unique_ptr<juce::TextButton> cancelButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AddDeviceDialog)
+};

@@ -1,0 +1,6 @@
+#include "editors/BrowserEmulation.h"
+
+bool BrowserEmulation::ensureStandardsMode()
+{
+    return false;
+}

@@ -1,0 +1,162 @@
+#include "app/AddDeviceDialog.h"
+#include "app/GuiTestHelpers.h"
+#include "app/MainContentTestFixture.h"
+#include "app/PrefsDialog.h"
+#include "view/DeviceViewEditor.h"
+
+using namespace DeviceIds;
+
+namespace
+{
+struct MainContentLayoutTest : public zvktest::MainContentTest {};
+
+/** The dialog window that is modal now, and its content, or nulls. */
+template <typename Content>
+std::pair<juce::DialogWindow*, Content*> modalDialog()
+{
+    auto* window = dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    return { window, window != nullptr ? dynamic_cast<Content*> (window->getContentComponent()) : nullptr };
+}
+}
+
+//==============================================================================
+TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndWideWindows)
+{
+    const struct { int width; int x0; } cases[] = {
+        { 400,  118 },      // narrow: the controls start right of the three buttons
+        { 517,  118 },
+        { 518,  118 },
+        { 519,  119 },
+        { 1200, 800 },      // wide: the controls keep 400 pixels from the right edge
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        content->setSize (c.width, 500);
+
+        EXPECT_EQ (content->getDeviceView().getBounds(), juce::Rectangle<int> (0, 32, c.width, 468));
+        EXPECT_EQ (content->getAboutButton().getBounds(), juce::Rectangle<int> (6, 4, 24, 24));
+        EXPECT_EQ (content->getSettingsButton().getBounds(), juce::Rectangle<int> (42, 4, 24, 24));
+        EXPECT_EQ (content->getAddButton().getBounds(), juce::Rectangle<int> (78, 4, 24, 24));
+
+        auto& controls = content->getSortTermControls();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (controls.getLabel (i).getBounds(), juce::Rectangle<int> (c.x0 + 134 * i, 6, 130, 20));
+            EXPECT_EQ (controls.getArrow (i).getBounds(), juce::Rectangle<int> (c.x0 + 134 * i + 114, 14, 11, 8));
+            EXPECT_EQ (controls.getLabel (i).getParentComponent(), content.get());
+        }
+    }
+}
+
+TEST_F (MainContentLayoutTest, ToolbarButtonsCarryTheirNamesTooltipsAndIcons)
+{
+    const struct { ZVKImageButton& button; const char* name; const char* tooltip; } cases[] = {
+        { content->getAddButton(),      "Add",      "Add Device" },
+        { content->getAboutButton(),    "About",    "About" },
+        { content->getSettingsButton(), "Settings", "Settings" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.button.getName(), c.name);
+        EXPECT_EQ (c.button.getTooltip(), c.tooltip);
+        EXPECT_TRUE (c.button.isVisible());
+        EXPECT_EQ (c.button.getParentComponent(), content.get());
+
+        auto* normal = dynamic_cast<juce::DrawableImage*> (c.button.getNormalImage());
+        auto* over = dynamic_cast<juce::DrawableImage*> (c.button.getOverImage());
+        auto* down = dynamic_cast<juce::DrawableImage*> (c.button.getDownImage());
+        ASSERT_NE (normal, nullptr);
+        ASSERT_NE (over, nullptr);
+        ASSERT_NE (down, nullptr);
+        EXPECT_EQ (normal->getImage().getWidth(), 24);
+        EXPECT_EQ (normal->getImage().getHeight(), 24);
+        EXPECT_EQ (normal->getOverlayColour(), juce::Colour (0xffffffff));
+        EXPECT_EQ (down->getOverlayColour(), juce::Colour (0xffffffff));
+        EXPECT_EQ (over->getOverlayColour(), juce::Colour (0xff90ee90));
+    }
+}
+
+TEST_F (MainContentLayoutTest, TheViewShowsTheDisplayTree)
+{
+    EXPECT_EQ (content->getDeviceView().getEditor().getRoot(), registry().getDisplayTree());
+    EXPECT_TRUE (content->getDeviceView().isVisible());
+}
+
+TEST_F (MainContentLayoutTest, DrawsTheToolbarStripAndDevices)
+{
+    addDevice ("Browser", "00-1A-2B-3C-4D-5E", "127.0.0.1");
+    addDevice ("W9", "00-1A-2B-3C-4D-9F", "127.0.0.2");
+    content->setSize (900, 400);
+    zvktest::pumpFor (100);
+
+    const auto image = content->createComponentSnapshot (content->getLocalBounds());
+
+    // The strip is the window's blue; the icons are white on it.
+    EXPECT_EQ (image.getPixelAt (3, 2), juce::Colour (0xff1a5480));
+    int whiteInIcons = 0;
+
+    for (int y = 4; y < 28; ++y)
+        for (int x = 6; x < 102; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.9f)
+                ++whiteInIcons;
+
+    EXPECT_GT (whiteInIcons, 60);
+    zvktest::saveScreenshot (image, "main-content");
+}
+
+//==============================================================================
+TEST_F (MainContentLayoutTest, AboutShowsTheBoxAndDeactivationDismissesIt)
+{
+    content->setBounds (100, 100, 800, 600);
+    content->addToDesktop (0);
+    content->setVisible (true);
+
+    content->buttonClicked (&content->getAboutButton());
+    EXPECT_TRUE (content->getAboutBox().isOnDesktop());
+    EXPECT_TRUE (content->getAboutBox().isCurrentlyModal());
+    EXPECT_EQ (content->getAboutBox().getScreenBounds(), juce::Rectangle<int> (200, 200, 600, 400));
+
+    content->dismissTransientWindows();
+    EXPECT_FALSE (content->getAboutBox().isOnDesktop());
+    EXPECT_FALSE (content->getAboutBox().isCurrentlyModal());
+
+    content->removeFromDesktop();
+}
+
+TEST_F (MainContentLayoutTest, SettingsOpensThePrefsDialog)
+{
+    content->buttonClicked (&content->getSettingsButton());
+
+    auto [window, prefs] = modalDialog<PrefsDialog>();
+    ASSERT_NE (window, nullptr);
+    ASSERT_NE (prefs, nullptr);
+    EXPECT_EQ (window->getName(), "ZVK Remote Prefs");
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff808080));
+    EXPECT_FALSE (window->isResizable());
+    EXPECT_TRUE (window->escapeKeyPressed());
+
+    EXPECT_TRUE (zvktest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000));
+}
+
+TEST_F (MainContentLayoutTest, AddOpensTheAddDeviceDialogAndCancelChangesNothing)
+{
+    content->buttonClicked (&content->getAddButton());
+
+    auto [window, add] = modalDialog<AddDeviceDialog>();
+    ASSERT_NE (window, nullptr);
+    ASSERT_NE (add, nullptr);
+    EXPECT_EQ (window->getName(), "Add Device at IP Address");
+    EXPECT_FALSE (window->isResizable());
+
+    add->getCancelButton().triggerClick();
+    EXPECT_TRUE (zvktest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000));
+    zvktest::pumpFor (50);
+
+    EXPECT_TRUE (dialogs.shown.empty());
+    EXPECT_EQ (registry().getRegistryTree().getNumChildren(), 0);
+}

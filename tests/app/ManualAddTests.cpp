@@ -1,0 +1,184 @@
+#include "DeviceSimulator.h"
+#include "app/AddDeviceDialog.h"
+#include "app/MainContentComponent.h"
+#include "editors/FakeBrowserBackend.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace DeviceIds;
+
+namespace
+{
+/** The main content against simulated devices on loopback addresses of this process, all on
+    one ephemeral TCP port; discovery hears nothing, so devices arrive only by hand.
+*/
+struct ManualAddTest : public ::testing::Test
+{
+    zvktest::ScopedConfigFolder config;
+    zvktest::FakeDialogs dialogs;
+    zvktest::FakeBrowserBackend browsers;
+    std::unique_ptr<devsim::DeviceSimulator> simulator;
+    std::unique_ptr<MainContentComponent> content;
+    int tcpPort = 0;
+
+    ~ManualAddTest() override
+    {
+        content.reset();
+
+        if (simulator != nullptr)
+        {
+            EXPECT_EQ (simulator->getViolationCount(), 0) << simulator->command ("violations");
+            simulator->stop();
+        }
+    }
+
+    static juce::String address (int host)
+    {
+        const auto pid = (int) ::getpid();
+        return "127." + juce::String (20 + pid % 200) + "." + juce::String ((pid / 200) % 250 + 1) + "." + juce::String (host);
+    }
+
+    static juce::String mac (int host)     { return juce::String::formatted ("02-5A-56-4B-01-%02X", host); }
+
+    void addSimulated (const juce::String& kind, int host, const juce::String& extra = {})
+    {
+        if (simulator == nullptr)
+        {
+            devsim::DeviceSimulator::Options o;
+            o.udpPort = -1;
+            simulator = std::make_unique<devsim::DeviceSimulator> (o);
+        }
+
+        auto spec = kind + "@" + address (host) + ":" + juce::String (tcpPort) + ",mac=" + mac (host) + ",http=none";
+
+        if (extra.isNotEmpty())
+            spec << "," << extra;
+
+        devsim::DeviceConfig deviceConfig;
+        std::string error;
+        ASSERT_TRUE (devsim::DeviceConfig::parse (spec.toStdString(), deviceConfig, error)) << error;
+
+        const auto index = simulator->addDevice (deviceConfig, &error);
+        ASSERT_GE (index, 0) << error;
+
+        if (tcpPort == 0)
+            tcpPort = simulator->getTcpPort (index);
+    }
+
+    void start()
+    {
+        if (simulator != nullptr)
+        {
+            std::string error;
+            ASSERT_TRUE (simulator->start (&error)) << error;
+        }
+
+        DeviceTree::Options o;
+        o.devicePort = tcpPort != 0 ? tcpPort : 1;
+        o.discoveryPort = 0;
+        o.broadcastAddress = address (250);
+        content = std::make_unique<MainContentComponent> (dialogs, o, browsers.backend());
+    }
+
+    juce::ValueTree node (int host)     { return content->getDeviceTree().findDeviceNode (mac (host)); }
+};
+}
+
+//==============================================================================
+TEST_F (ManualAddTest, AnAnsweringDeviceJoinsLikeADiscoveredOne)
+{
+    const struct { const char* kind; int host; const char* type; } cases[] = {
+        { "w9",      11, "W9" },
+        { "browser", 12, "Browser" },
+    };
+
+    for (const auto& c : cases)
+        addSimulated (c.kind, c.host);
+
+    start();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        EXPECT_TRUE (content->addDeviceAt (address (c.host)));
+
+        const auto added = node (c.host);
+        ASSERT_TRUE (added.isValid());
+        EXPECT_EQ (added.getType().toString(), c.type);
+        EXPECT_EQ (added[MacAddress].toString(), mac (c.host));
+        EXPECT_EQ (added[IPAddress].toString(), address (c.host));
+        EXPECT_TRUE ((bool) added[Online_RO]);
+        EXPECT_NE (content->getDeviceTree().getDevice (mac (c.host)), nullptr);
+        EXPECT_TRUE (content->getDeviceTree().findDisplayNode (mac (c.host)).isValid());
+    }
+
+    EXPECT_TRUE (dialogs.shown.empty());
+    EXPECT_EQ (content->getDeviceTree().getRegistryTree().getNumChildren(), 2);
+
+    // Adding a known device again finds its node instead of making a second one.
+    EXPECT_TRUE (content->addDeviceAt (address (12)));
+    EXPECT_EQ (content->getDeviceTree().getRegistryTree().getNumChildren(), 2);
+}
+
+TEST_F (ManualAddTest, NoAnswerShowsABoxAndChangesNothing)
+{
+    addSimulated ("browser", 21, "fault=silent");
+    addSimulated ("browser", 22, "fault=refuse");
+    start();
+
+    const int nobodyThere = 23;
+
+    for (const int host : { 21, 22, nobodyThere })
+    {
+        SCOPED_TRACE (host);
+        dialogs.shown.clear();
+
+        EXPECT_FALSE (content->addDeviceAt (address (host)));
+
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        EXPECT_EQ (dialogs.shown[0].title, "ZVK Remote");
+        EXPECT_EQ (dialogs.shown[0].message, "No device answered at " + address (host) + ".");
+        EXPECT_EQ (dialogs.shown[0].buttons, juce::StringArray ("OK"));
+    }
+
+    EXPECT_EQ (content->getDeviceTree().getRegistryTree().getNumChildren(), 0);
+
+    zvktest::pumpFor (700);
+    EXPECT_FALSE (config.programFolder().getChildFile ("ZVKRemote.xml").exists());
+
+    const auto log = content->getDeviceTree().getEventLog().getFile();
+    EXPECT_TRUE (! log.exists() || ! log.loadFileAsString().contains ("<Event"));
+}
+
+TEST_F (ManualAddTest, TheDialogsAddButtonAddsTheDeviceAtTheTypedAddress)
+{
+    addSimulated ("w9", 31);
+    start();
+
+    content->showAddDeviceDialog();
+    auto* window = dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (window, nullptr);
+    auto* dialog = dynamic_cast<AddDeviceDialog*> (window->getContentComponent());
+    ASSERT_NE (dialog, nullptr);
+
+    juce::StringArray octets;
+    octets.addTokens (address (31), ".", {});
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& field = dialog->getAddressComponent().getField (i);
+        field.showEditor();
+        field.getCurrentTextEditor()->setText (octets[i]);
+        field.hideEditor (false);
+    }
+
+    ASSERT_TRUE (dialog->getAddButton().isEnabled());
+    dialog->getAddButton().triggerClick();
+
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return node (31).isValid(); }, 10000));
+    EXPECT_EQ (node (31).getType(), W9);
+    EXPECT_TRUE (dialogs.shown.empty());
+}
