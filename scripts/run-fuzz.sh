@@ -23,5 +23,5 @@ for target in zvk_fuzz_devices; do
     mkdir -p "$corpus"
     echo "Fuzzing $target for $seconds s"
     "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 "$corpus"
+        -print_final_stats=1 -artifact_prefix="$build/" "$corpus" fuzz/corpus/"$target"
 done

@@ -78,7 +78,7 @@ bool W9Device::pollStatus()
          || ! readParameter (audioSync3, sync[2]))
         return false;
 
-    const auto input = (int) selection;
+    const auto input = toSelection (selection);
 
     if (input < 1 || input > 3)
         return true;
@@ -127,6 +127,14 @@ bool W9Device::readParameterBlock (int blockIndex, juce::uint8* output32)
 
     std::copy (reply + CommsPacket::replyDataOffset, reply + CommsPacket::replyDataOffset + blockBytes, output32);
     return true;
+}
+
+int W9Device::toSelection (float value) noexcept
+{
+    if (! (value > -2147483648.0f && value < 2147483648.0f))
+        return 0;
+
+    return (int) value;
 }
 
 float W9Device::blockValue (const juce::uint8* block32, int n) noexcept

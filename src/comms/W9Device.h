@@ -56,6 +56,11 @@ public:
     /** Command 0x01: one 32-byte chunk (0 to 127) of the announced block; waits for the answer. */
     bool sendFirmwareChunk (int chunkIndex, const juce::uint8* bytes32);
 
+    /** A selection or count: the value truncated toward zero; 0 for values that fit no int
+        (a device may send any bit pattern, NaN included).
+    */
+    static int toSelection (float value) noexcept;
+
     /** A switch or alarm value counts as on above one half. */
     static bool isOn (float value) noexcept     { return value > 0.5f; }
 

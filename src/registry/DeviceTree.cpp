@@ -255,6 +255,22 @@ bool DeviceTree::connectDevice (const juce::String& ip, const juce::String& mac,
 }
 
 //==============================================================================
+template <class EthernetDevice>
+bool DeviceTree::connectNewDevice (const juce::String& ip, const juce::String& mac)
+{
+    auto device = std::make_unique<EthernetDevice> (ip, mac, options.devicePort);
+
+    if (device->isConnected())
+    {
+        deviceCameOnline (device.release());
+        return true;
+    }
+
+    // A new device that cannot be reached is logged and forgotten.
+    eventLog.logEvent (*device, "Failed to connect", EventLog::fault);
+    return false;
+}
+
 bool DeviceTree::connectBrowserDevice (const juce::String& ip, const juce::String& mac)
 {
     if (auto* existing = dynamic_cast<BrowserEthernetDevice*> (getDevice (mac));
@@ -267,16 +283,7 @@ bool DeviceTree::connectBrowserDevice (const juce::String& ip, const juce::Strin
         return true;
     }
 
-    auto device = std::make_unique<BrowserEthernetDevice> (ip, mac, options.devicePort);
-
-    if (device->isConnected())
-    {
-        deviceCameOnline (device.release());
-        return true;
-    }
-
-    eventLog.logEvent (*device, "Failed to connect", EventLog::fault);
-    return false;
+    return connectNewDevice<BrowserEthernetDevice> (ip, mac);
 }
 
 bool DeviceTree::connectW9Device (const juce::String& ip, const juce::String& mac)
@@ -293,16 +300,7 @@ bool DeviceTree::connectW9Device (const juce::String& ip, const juce::String& ma
         return true;
     }
 
-    auto device = std::make_unique<W9EthernetDevice> (ip, mac, options.devicePort);
-
-    if (device->isConnected())
-    {
-        deviceCameOnline (device.release());
-        return true;
-    }
-
-    eventLog.logEvent (*device, "Failed to connect", EventLog::fault);
-    return false;
+    return connectNewDevice<W9EthernetDevice> (ip, mac);
 }
 
 void DeviceTree::deviceCameOnline (ZVKDevice* device)

@@ -135,6 +135,9 @@ private:
     void handleAsyncUpdate() override;
     void udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* senderAddress) override;
 
+    template <class EthernetDevice>
+    bool connectNewDevice (const juce::String& ipAddress, const juce::String& macAddress);
+
     void commsError (ZVKDevice*) override {}
     void psuStateChanged (W9Device* device, int supplyIndex, bool on) override;
     void videoReferenceChanged (W9Device* device, bool locked) override;

@@ -34,21 +34,21 @@ protected:
         return index;
     }
 
-    int addW9 (const std::string& spec = "w9")
+    int addW9 (const std::string& description = "w9")
     {
-        return addDevice (parse (spec));
+        return addDevice (parse (description));
     }
 
-    int addBrowser (const std::string& spec = "browser")
+    int addBrowser (const std::string& description = "browser")
     {
-        return addDevice (parse (spec));
+        return addDevice (parse (description));
     }
 
-    static devsim::DeviceConfig parse (const std::string& spec)
+    static devsim::DeviceConfig parse (const std::string& description)
     {
         devsim::DeviceConfig config;
         std::string error;
-        EXPECT_TRUE (devsim::DeviceConfig::parse (spec, config, error)) << error;
+        EXPECT_TRUE (devsim::DeviceConfig::parse (description, config, error)) << error;
         return config;
     }
 

@@ -2,6 +2,8 @@
 
 #include "comms/DeviceText.h"
 
+#include <limits>
+
 using namespace zvktest;
 
 namespace
@@ -167,6 +169,8 @@ TEST_F (W9, AudioSyncFollowsTheInputSelection)
     {
         { 1.0f, 1, true },  { 2.0f, 2, true },  { 3.0f, 3, true },  { 3.9f, 3, true },
         { 2.0f, 1, false }, { 0.0f, 1, false }, { 4.0f, 1, false }, { 4.0f, 3, false }, { -1.0f, 1, false },
+        { 1.0e30f, 1, false }, { -1.0e30f, 1, false }, { std::numeric_limits<float>::quiet_NaN(), 1, false },
+        { std::numeric_limits<float>::infinity(), 1, false },
     };
 
     const auto d = addW9();
@@ -193,6 +197,17 @@ TEST_F (W9, AudioSyncFollowsTheInputSelection)
         EXPECT_EQ (recorder.events, c.expectUnlocked ? std::vector<std::string> { "sync unlocked" } : std::vector<std::string> {});
         EXPECT_EQ (requestsOf (d).size(), 7u);     // all four reads happen whatever the selection
     }
+}
+
+TEST (W9Selection, TruncatesTowardZeroAndNeverOverflows)
+{
+    EXPECT_EQ (W9Device::toSelection (3.9f), 3);
+    EXPECT_EQ (W9Device::toSelection (-2.5f), -2);
+    EXPECT_EQ (W9Device::toSelection (0.0f), 0);
+    EXPECT_EQ (W9Device::toSelection (3.0e9f), 0);
+    EXPECT_EQ (W9Device::toSelection (-3.0e9f), 0);
+    EXPECT_EQ (W9Device::toSelection (std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ (W9Device::toSelection (-std::numeric_limits<float>::infinity()), 0);
 }
 
 TEST_F (W9, ListenersAreCalledFromTheLastAddedToTheFirst)

@@ -601,9 +601,16 @@ struct DeviceSimulator::Impl
         for (auto& slot : slots)
             addressed = addressed || slot.device->getConfig().address == destination;
 
+        // A device on loopback never answers a sender outside it.
+        const auto senderOnLoopback = (ntohl (from.sin_addr.s_addr) >> 24) == 127;
+
         for (size_t i = 0; i < slots.size(); ++i)
-            if (! addressed || slots[i].device->getConfig().address == destination)
+        {
+            const auto& address = slots[i].device->getConfig().address;
+
+            if ((! addressed || address == destination) && (senderOnLoopback || address.rfind ("127.", 0) != 0))
                 sendDiscoveryReply ((int) i, from);
+        }
     }
 
     void announce (int device)

@@ -10,9 +10,9 @@
 namespace
 {
 const char* usage =
-    "Usage: zvk-devsim [options] --device SPEC [--device SPEC ...]\n"
+    "Usage: zvk-devsim [options] --device DEVICE [--device DEVICE ...]\n"
     "\n"
-    "  --device SPEC            a device: KIND@ADDRESS[:PORT][,OPTION=VALUE...]\n"
+    "  --device DEVICE          a device: KIND@ADDRESS[:PORT][,OPTION=VALUE...]\n"
     "                           KIND is w9 or browser; PORT defaults to 9760 (0 = any free port)\n"
     "                           options: name=TEXT mac=XX-XX-XX-XX-XX-XX model=CODE location=TEXT\n"
     "                           http=PORT|none hw=1.0.4 fw=2.3.17 update=0|1 restart=MS\n"

@@ -166,10 +166,10 @@ std::string Faults::describe() const
 }
 
 //==============================================================================
-bool DeviceConfig::parse (const std::string& spec, DeviceConfig& config, std::string& error)
+bool DeviceConfig::parse (const std::string& description, DeviceConfig& config, std::string& error)
 {
     config = DeviceConfig();
-    const auto fields = split (spec, ',');
+    const auto fields = split (description, ',');
 
     if (fields.empty())
     {

@@ -61,7 +61,7 @@ struct DeviceConfig
     Faults faults;
 
     /** Parses "w9@127.0.0.2:9760,name=Studio,fault=late:800" or "browser@10.0.0.5,model=NQP4,http=8080". */
-    static bool parse (const std::string& spec, DeviceConfig& config, std::string& error);
+    static bool parse (const std::string& description, DeviceConfig& config, std::string& error);
 };
 
 //==============================================================================
