@@ -6,7 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <regex>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,10 +130,14 @@ TEST (DevsimProgram, PlaysTheDevicesItIsGivenUntilInterrupted)
 
     while (! (line = process.readLine (5000)).empty() && line != "zvk-devsim: ready")
     {
-        std::smatch m;
+        // Device lines: index, kind, model code, address:port, ...
+        std::istringstream in (line);
+        int index = -1;
+        std::string kind, model, where;
 
-        if (std::regex_search (line, m, std::regex ("^[0-9]+ (w9|browser) [A-Z0-9]{4} 127\\.0\\.0\\.1:([0-9]+)")))
-            ports.push_back (std::stoi (m[2]));
+        if (in >> index >> kind >> model >> where && (kind == "w9" || kind == "browser")
+            && where.rfind ("127.0.0.1:", 0) == 0)
+            ports.push_back (std::atoi (where.c_str() + 10));
     }
 
     ASSERT_EQ (line, "zvk-devsim: ready");
