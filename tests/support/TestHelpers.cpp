@@ -83,23 +83,19 @@ void FakeDialogs::askTwoButtons (const juce::String& title, const juce::String& 
 void FakeDialogs::chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String& patterns,
                                     std::function<void (std::optional<juce::File>)> onChosen)
 {
-    shown.push_back ({ "open", title, patterns, {} });
-    std::optional<juce::File> answer;
-
-    if (! fileAnswers.empty())
-    {
-        answer = fileAnswers.front();
-        fileAnswers.pop_front();
-    }
-
-    if (onChosen)
-        onChosen (answer);
+    answerFile ("open", title, patterns, std::move (onChosen));
 }
 
 void FakeDialogs::chooseFileToSave (const juce::String& title, const juce::File&, const juce::String& patterns,
                                     std::function<void (std::optional<juce::File>)> onChosen)
 {
-    shown.push_back ({ "save", title, patterns, {} });
+    answerFile ("save", title, patterns, std::move (onChosen));
+}
+
+void FakeDialogs::answerFile (const juce::String& kind, const juce::String& title, const juce::String& patterns,
+                              std::function<void (std::optional<juce::File>)> onChosen)
+{
+    shown.push_back ({ kind, title, patterns, {} });
     std::optional<juce::File> answer;
 
     if (! fileAnswers.empty())

@@ -55,5 +55,9 @@ public:
                            std::function<void (std::optional<juce::File>)> onChosen) override;
 
     int count (const juce::String& kind) const;
+
+private:
+    void answerFile (const juce::String& kind, const juce::String& title, const juce::String& patterns,
+                     std::function<void (std::optional<juce::File>)> onChosen);
 };
 }
