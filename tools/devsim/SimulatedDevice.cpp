@@ -479,7 +479,7 @@ SimulatedDevice::Outcome SimulatedDevice::handleRequest (const uint8_t* frame)
 bool SimulatedDevice::handleCommon (const uint8_t* frame, Outcome& outcome)
 {
     const auto command = frame[8];
-    uint8_t data[48] = {};
+    uint8_t data[SimFrame::size] = {};
 
     switch (command)
     {
@@ -608,7 +608,7 @@ void SimulatedDevice::blockLevels (int block, uint8_t* data32) const
 
 void SimulatedDevice::handleW9 (const uint8_t* frame, Outcome& outcome)
 {
-    uint8_t data[48] = {};
+    uint8_t data[SimFrame::size] = {};
 
     switch (frame[8])
     {
@@ -743,7 +743,7 @@ void SimulatedDevice::receiveConfigurationLine (const std::string& line)
 
 void SimulatedDevice::handleBrowser (const uint8_t* frame, Outcome& outcome)
 {
-    uint8_t data[48] = {};
+    uint8_t data[SimFrame::size] = {};
     const auto* d = frame + SimFrame::dataOffset;
     const auto index = frame[9];
 
