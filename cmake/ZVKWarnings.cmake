@@ -7,7 +7,7 @@ function (zvk_project_warnings target)
     if (ZVK_SANITIZE)
         # GCC 12's flow analysis gives false maybe-uninitialized warnings inside libstdc++
         # (std::function in std::regex) once the sanitizers instrument the code.
-        target_compile_options (${target} PRIVATE -Wno-maybe-uninitialized)
+        target_compile_options (${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
     endif()
     if (ZVK_WERROR)
         target_compile_options (${target} PRIVATE -Werror)

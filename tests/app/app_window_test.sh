@@ -47,8 +47,26 @@ find_window()
         sleep 0.2
     done
     [ -n "$wid" ] || fail "no main window appeared"
-    sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    # A loaded machine may still be placing the window: wait (bounded) for two equal readings.
+    local last="" now=""
+    for _ in $(seq 1 40); do
+        sleep 0.3
+        now="$(xdotool getwindowgeometry --shell "$wid")"
+        [ "$now" = "$last" ] && break
+        last="$now"
+    done
+    eval "$now"
+}
+
+# Waits (bounded) until the X server reports the given geometry for WINDOW.
+wait_for_geometry()
+{
+    for _ in $(seq 1 100); do
+        eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+        [ "$X $Y $WIDTH $HEIGHT" = "$*" ] && return 0
+        sleep 0.1
+    done
+    fail "window did not reach $* (now $X $Y $WIDTH $HEIGHT)"
 }
 
 stop_program()
@@ -78,7 +96,8 @@ grep -q 'name="Do UDP Broadcast" val="1"' "$settings" || fail "settings file lac
 
 xdotool windowmove "$WINDOW" 210 160
 xdotool windowsize "$WINDOW" 640 480
-sleep 1
+wait_for_geometry 210 160 640 480
+sleep 1   # let the program take in the last configure event
 stop_program
 
 [ -f "$known" ] || fail "known-device file not written at shut-down"

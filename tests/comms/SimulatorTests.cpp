@@ -248,6 +248,18 @@ TEST_F (Simulator, ControlLanguage)
     juce::ignoreUnused (d);
 }
 
+TEST_F (Simulator, FlashCommandStaysInsideTheFlash)
+{
+    const auto d = addBrowser();
+    const auto prefix = "flash " + std::to_string (d) + " ";
+
+    EXPECT_EQ (simulator.command (prefix + "0 4"), "ok FF FF FF FF");
+
+    // An address near the top of the number range must not wrap around the bounds check.
+    for (const auto* range : { "0xFFFFFFFFFFFFFFFF 16", "0xFFFFFFFF 1", "0x7FFFFFFFFFFFFFFF 2" })
+        EXPECT_EQ (simulator.command (prefix + range), "error beyond the end of flash") << range;
+}
+
 TEST_F (Simulator, ControlPortAnswersLines)
 {
     devsim::DeviceSimulator::Options options = quietOptions();

@@ -1,18 +1,20 @@
 #include "DeviceSimulator.h"
+#include "ControlCommands.h"
+#include "SimSockets.h"
+#include "SimWebPage.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
-#include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <random>
-#include <sstream>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,122 +27,10 @@ namespace
 {
 constexpr int splitDelayMs = 20;
 constexpr int httpIdleLimitMs = 10000;
-
-void closeFd (int& fd)
-{
-    if (fd >= 0)
-        ::close (fd);
-
-    fd = -1;
-}
-
-bool makeAddress (const std::string& address, int port, sockaddr_in& out)
-{
-    std::memset (&out, 0, sizeof (out));
-    out.sin_family = AF_INET;
-    out.sin_port = htons ((uint16_t) port);
-    return inet_pton (AF_INET, address.c_str(), &out.sin_addr) == 1;
-}
-
-int boundPort (int fd)
-{
-    sockaddr_in a {};
-    socklen_t size = sizeof (a);
-
-    if (getsockname (fd, reinterpret_cast<sockaddr*> (&a), &size) != 0)
-        return -1;
-
-    return ntohs (a.sin_port);
-}
-
-// A non-blocking listening TCP socket; port 0 takes any free port. -1 with the reason on failure.
-int openListener (const std::string& address, int port, std::string& error)
-{
-    sockaddr_in a;
-
-    if (! makeAddress (address, port, a))
-    {
-        error = "bad address " + address;
-        return -1;
-    }
-
-    const auto fd = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-
-    if (fd < 0)
-    {
-        error = std::string ("socket: ") + std::strerror (errno);
-        return -1;
-    }
-
-    const int yes = 1;
-    setsockopt (fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
-
-    if (bind (fd, reinterpret_cast<sockaddr*> (&a), sizeof (a)) != 0 || listen (fd, 16) != 0)
-    {
-        error = "cannot listen on " + address + ":" + std::to_string (port) + ": " + std::strerror (errno);
-        ::close (fd);
-        return -1;
-    }
-
-    return fd;
-}
-
-std::string ipText (const in_addr& a)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop (AF_INET, &a, text, sizeof (text));
-    return text;
-}
-
-std::string escapeHtml (const std::string& text)
-{
-    std::string out;
-
-    for (auto c : text)
-    {
-        switch (c)
-        {
-            case '<':  out += "&lt;"; break;
-            case '>':  out += "&gt;"; break;
-            case '&':  out += "&amp;"; break;
-            case '"':  out += "&quot;"; break;
-            default:   if ((unsigned char) c >= 0x20) out += c; break;
-        }
-    }
-
-    return out;
-}
-
-std::vector<std::string> words (const std::string& line)
-{
-    std::vector<std::string> result;
-    std::istringstream in (line);
-    std::string w;
-
-    while (in >> w)
-        result.push_back (w);
-
-    return result;
-}
-
-std::string printable (const std::string& text)
-{
-    std::string out;
-
-    for (auto c : text)
-    {
-        if (c == '\n')                       out += "\\n";
-        else if (c == '\r')                  out += "\\r";
-        else if ((unsigned char) c < 0x20)   out += '?';
-        else                                 out += c;
-    }
-
-    return out;
-}
 }
 
 //==============================================================================
-struct DeviceSimulator::Impl
+struct DeviceSimulator::Impl : private ControlCommands::Target
 {
     struct Connection
     {
@@ -475,20 +365,6 @@ struct DeviceSimulator::Impl
     }
 
     //==============================================================================
-    std::string webPage (const SimulatedDevice& sim) const
-    {
-        std::string rows;
-
-        for (auto& p : sim.properties)
-            rows += "<tr><td>" + escapeHtml (p.name) + "</td><td>" + escapeHtml (p.value) + "</td></tr>\n";
-
-        const auto title = escapeHtml (sim.getName());
-        return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head>\n"
-               "<body style=\"font-family: sans-serif\">\n<h1>" + title + "</h1>\n"
-               "<p>Model " + escapeHtml (sim.getModel()) + ", MAC " + escapeHtml (sim.getMac()) + "</p>\n"
-               "<table>\n" + rows + "</table>\n</body></html>\n";
-    }
-
     void readHttp (int device, size_t index)
     {
         auto& slot = slots[(size_t) device];
@@ -507,14 +383,7 @@ struct DeviceSimulator::Impl
 
             if (h.input.find ("\r\n\r\n") != std::string::npos || h.input.size() > 8192)
             {
-                const auto path = words (h.input.substr (0, h.input.find ('\r')));
-                std::string status = "404 Not Found", body = "<html><body>Not found</body></html>\n";
-
-                if (path.size() >= 2 && path[0] == "GET" && (path[1] == "/" || path[1] == "/index.html"))
-                    status = "200 OK", body = webPage (*slot.device);
-
-                const auto response = "HTTP/1.0 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n"
-                                      "Content-Length: " + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                const auto response = webPageResponse (h.input, *slot.device);
                 [[maybe_unused]] const auto sent = ::send (h.fd, response.data(), response.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
                 finished = true;
             }
@@ -613,7 +482,7 @@ struct DeviceSimulator::Impl
         }
     }
 
-    void announce (int device)
+    void announce (int device) override
     {
         for (auto& target : options.announceTargets)
         {
@@ -821,221 +690,28 @@ struct DeviceSimulator::Impl
     }
 
     //==============================================================================
-    int resolveDevice (const std::string& text) const
-    {
-        char* end = nullptr;
-        const auto index = std::strtol (text.c_str(), &end, 10);
+    // The control language's view of the devices (called with the lock held).
+    int getNumDevices() const override                 { return (int) slots.size(); }
+    SimulatedDevice& getDevice (int i) override        { return *slots[(size_t) i].device; }
+    int getDeviceTcpPort (int i) const override        { return slots[(size_t) i].tcpPort; }
+    int getDeviceConnections (int i) const override    { return (int) slots[(size_t) i].connections.size(); }
+    void faultsChanged() override                      { wake(); }
 
-        if (! text.empty() && end != nullptr && *end == 0 && index >= 0 && index < (long) slots.size())
-            return (int) index;
-
-        for (size_t i = 0; i < slots.size(); ++i)
-        {
-            const auto& config = slots[i].device->getConfig();
-
-            if (text == config.address || text == config.address + ":" + std::to_string (slots[i].tcpPort)
-                || text == slots[i].device->getMac())
-                return (int) i;
-        }
-
-        return -1;
-    }
-
-    std::string describe (int i) const
+    int getDeviceHttpPort (int i) const override
     {
         const auto& slot = slots[(size_t) i];
-        const auto& sim = *slot.device;
-        return std::to_string (i) + " " + (sim.isW9() ? "w9" : "browser") + " " + sim.getModel() + " "
-               + sim.getConfig().address + ":" + std::to_string (slot.tcpPort)
-               + " http=" + (slot.httpFd >= 0 ? std::to_string (slot.httpPort) : std::string ("-"))
-               + " mac=" + sim.getMac() + " update=" + (sim.updateMode ? "1" : "0")
-               + " connections=" + std::to_string (slot.connections.size())
-               + " faults=" + sim.faults.describe() + " violations=" + std::to_string (sim.violationCount)
-               + " name=" + printable (sim.getName());
+        return slot.httpFd >= 0 ? slot.httpPort : -1;
     }
 
-    // "ok HEAD" and then the lines; HEAD is the number of lines unless given.
-    static std::string lines (const std::vector<std::string>& list, std::string head = {})
+    void requestStop() override
     {
-        std::string text = "ok " + (head.empty() ? std::to_string (list.size()) : head);
-
-        for (auto& l : list)
-            text += "\n" + l;
-
-        return text;
+        stopping = true;
+        stoppedCondition.notify_all();
     }
 
     std::string commandLocked (const std::string& line)
     {
-        const auto w = words (line);
-
-        if (w.empty())
-            return "error empty command";
-
-        const auto& verb = w[0];
-
-        if (verb == "help")
-            return "ok list | fault DEV WORD... | alarm DEV psu1|psu2|vref|sync1|sync2|sync3 on|off | param DEV NUM [VALUE]"
-                   " | property DEV NAME [VALUE...] | name DEV [PRESET] | config DEV | violations [DEV] | frames DEV [COUNT]"
-                   " | clear DEV | update DEV on|off | firmware DEV | flash DEV ADDRESS COUNT | announce | quit";
-
-        if (verb == "list")
-        {
-            std::vector<std::string> list;
-
-            for (int i = 0; i < (int) slots.size(); ++i)
-                list.push_back (describe (i));
-
-            return lines (list);
-        }
-
-        if (verb == "announce")
-        {
-            for (int i = 0; i < (int) slots.size(); ++i)
-                announce (i);
-
-            return "ok";
-        }
-
-        if (verb == "quit")
-        {
-            stopping = true;
-            stoppedCondition.notify_all();
-            return "ok";
-        }
-
-        if (verb == "violations" && w.size() == 1)
-        {
-            int total = 0;
-            std::vector<std::string> list;
-
-            for (auto& slot : slots)
-            {
-                total += slot.device->violationCount;
-
-                for (auto& v : slot.device->violations)
-                    list.push_back (slot.device->getConfig().address + ": " + v);
-            }
-
-            return lines (list, std::to_string (total) + " " + std::to_string (list.size()));
-        }
-
-        if (w.size() < 2)
-            return "error " + verb + " needs a device";
-
-        const auto index = resolveDevice (w[1]);
-
-        if (index < 0)
-            return "error no device " + w[1];
-
-        auto& slot = slots[(size_t) index];
-        auto& sim = *slot.device;
-
-        if (verb == "fault")
-        {
-            for (size_t i = 2; i < w.size(); ++i)
-                if (! sim.faults.apply (w[i]))
-                    return "error unknown fault " + w[i];
-
-            wake();
-            return "ok " + sim.faults.describe();
-        }
-
-        if (verb == "alarm" && w.size() == 4)
-        {
-            static const std::map<std::string, int> alarms = {
-                { "psu1", 1292 }, { "psu2", 1293 }, { "vref", 1289 }, { "sync1", 1285 }, { "sync2", 1286 }, { "sync3", 1287 }
-            };
-
-            const auto it = alarms.find (w[2]);
-
-            if (it == alarms.end() || (w[3] != "on" && w[3] != "off"))
-                return "error alarm DEV psu1|psu2|vref|sync1|sync2|sync3 on|off";
-
-            sim.setParameter (it->second, w[3] == "on" ? 1.0f : 0.0f);
-            return "ok";
-        }
-
-        if (verb == "param" && (w.size() == 3 || w.size() == 4))
-        {
-            const auto number = std::atoi (w[2].c_str());
-
-            if (w.size() == 4)
-                sim.setParameter (number, std::strtof (w[3].c_str(), nullptr));
-
-            return "ok " + std::to_string (sim.getParameter (number));
-        }
-
-        if (verb == "property" && w.size() >= 3)
-        {
-            if (w.size() > 3)
-            {
-                const auto valueStart = line.find (w[3], line.find (w[2]) + w[2].size());
-
-                if (! sim.setPropertyValue (w[2], line.substr (valueStart)))
-                    return "error no property " + w[2];
-            }
-
-            return "ok " + printable (sim.getPropertyValue (w[2]));
-        }
-
-        if (verb == "name")
-            return "ok " + printable (w.size() > 2 ? sim.getPresetName (std::atoi (w[2].c_str())) : sim.getName());
-
-        if (verb == "config")
-        {
-            std::vector<std::string> list;
-
-            for (auto& l : sim.configuration)
-                list.push_back (printable (l));
-
-            return lines (list);
-        }
-
-        if (verb == "violations")
-            return lines ({ sim.violations.begin(), sim.violations.end() },
-                          std::to_string (sim.violationCount) + " " + std::to_string (sim.violations.size()));
-
-        if (verb == "frames")
-        {
-            const auto count = w.size() > 2 ? (size_t) std::max (0, std::atoi (w[2].c_str())) : (size_t) 16;
-            std::vector<std::string> list;
-            const auto& frames = sim.receivedFrames;
-
-            for (auto i = frames.size() > count ? frames.size() - count : 0; i < frames.size(); ++i)
-                list.push_back (SimFrame::toHex (frames[i].data(), frames[i].size()));
-
-            return lines (list);
-        }
-
-        if (verb == "clear")
-        {
-            sim.clearRecords();
-            return "ok";
-        }
-
-        if (verb == "update" && w.size() == 3)
-        {
-            sim.updateMode = w[2] == "on";
-            return "ok";
-        }
-
-        if (verb == "firmware")
-            return "ok blocks=" + std::to_string (sim.firmwareBlocksGood) + " bad=" + std::to_string (sim.firmwareBlocksBad)
-                   + " chunks=" + std::to_string (sim.firmwareChunks);
-
-        if (verb == "flash" && w.size() == 4 && ! sim.flash.empty())
-        {
-            const auto address = std::strtoul (w[2].c_str(), nullptr, 0);
-            const auto count = std::min<unsigned long> (256, std::strtoul (w[3].c_str(), nullptr, 0));
-
-            if (address + count > sim.flash.size())
-                return "error beyond the end of flash";
-
-            return "ok " + SimFrame::toHex (sim.flash.data() + address, count);
-        }
-
-        return "error unknown command: " + line;
+        return ControlCommands (*this).run (line);
     }
 
     //==============================================================================
