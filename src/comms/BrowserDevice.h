@@ -74,6 +74,5 @@ private:
     juce::Value updateProgress { juce::var (0) };
     juce::Value updateSection { juce::var (juce::String()) };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (BrowserDevice)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserDevice)
 };

@@ -111,6 +111,7 @@ protected:
     juce::OwnedArray<DeviceProperty> properties;
 
 private:
+    // The one anchor of every device kind; DeviceRef gives holders their kind back.
     JUCE_DECLARE_WEAK_REFERENCEABLE (ZVKDevice)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVKDevice)
 };
