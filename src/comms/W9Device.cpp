@@ -168,3 +168,8 @@ bool W9Device::sendFirmwareChunk (int chunkIndex, const juce::uint8* bytes32)
                          .data (0, bytes32, 32),
                      reply);
 }
+
+bool W9Device::writeFirmwareBlock (int, const juce::uint8*)
+{
+    return false;
+}

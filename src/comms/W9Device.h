@@ -56,6 +56,11 @@ public:
     /** Command 0x01: one 32-byte chunk (0 to 127) of the announced block; waits for the answer. */
     bool sendFirmwareChunk (int chunkIndex, const juce::uint8* bytes32);
 
+    /** One 4096-byte block of a firmware image: its header with the block's CRC-32, then its
+        128 chunks. Stops at the first failed exchange.
+    */
+    bool writeFirmwareBlock (int blockIndex, const juce::uint8* block4096);
+
     /** A selection or count: the value truncated toward zero; 0 for values that fit no int
         (a device may send any bit pattern, NaN included).
     */

@@ -1,0 +1,6 @@
+#include "update/FlashImage.h"
+
+bool flashImage (BrowserDevice&, const juce::File&)
+{
+    return false;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "comms/DeviceRef.h"
+#include "comms/W9Device.h"
+
+#include <atomic>
+
+/** The W9's firmware image: 95 blocks of 4096 bytes, each sent as 128 chunks of 32 bytes. */
+struct W9FirmwareImage
+{
+    static constexpr int blockBytes = 4096;
+    static constexpr int blockCount = 95;
+    static constexpr int chunkBytes = 32;
+    static constexpr int imageBytes = blockBytes * blockCount;   // 389,120
+};
+
+/** The body of a W9 update thread: reads the image file and sends it block by block to a W9
+    that runs its update mode. progress goes from 0 to 100 while it runs and ends at -1 for
+    success or -2 for failure.
+*/
+void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile,
+                         std::atomic<int>& progress);
