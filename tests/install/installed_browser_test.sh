@@ -19,6 +19,18 @@ trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "${debs[0]}" "$work/root"
 mkdir -p "$work/ld"
 
+# The package's links to GTK and WebKitGTK are relative, for where the package is installed:
+# the unpacked root gets the machine's library folder they lead into, as an installation at /
+# would have it from the package's dependencies.
+links="$(dirname "$(find "$work/root" -name libgtk-3.so | head -n 1)")"
+for link in "$links"/*.so; do
+    target_dir="$(dirname "$(readlink "$link")")"
+    case "$target_dir" in /*) continue ;; esac
+    inside="$(realpath -m "$links/$target_dir")"
+    outside="/${inside#"$work/root/"}"
+    [ -e "$inside" ] || { mkdir -p "$(dirname "$inside")"; ln -s "$outside" "$inside"; }
+done
+
 # Only the program (and its browser process, which inherits the environment) is traced.
 cat > "$work/zvk-remote-traced" << SH
 #!/bin/sh

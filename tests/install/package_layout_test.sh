@@ -66,18 +66,26 @@ found_links=0
 IFS=: read -r -a runpath_dirs <<< "$runpath"
 for dir in "${runpath_dirs[@]}"; do
     dir="${dir//\$ORIGIN/$root/usr/bin}"
-    [ -e "$dir/libgtk-3.so" ] && [ -e "$dir/libwebkit2gtk-4.0.so" ] && found_links=1
+    [ -L "$dir/libgtk-3.so" ] && [ -L "$dir/libwebkit2gtk-4.0.so" ] && found_links=1
 done
 [ "$found_links" = 1 ] || fail "the program's run path ($runpath) does not lead to its browser links"
 
-needed="$(readelf -d "$app" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+depends="$(dpkg-deb -f "$deb" Depends)"
+# The package names of Depends, one a line, without versions.
+depends_names="$(sed 's/ *([^)]*)//g; s/, */\n/g' <<< "$depends")"
 for link in libgtk-3.so libwebkit2gtk-4.0.so; do
     target="$(readlink "$root/usr/$libdir/$link" || true)"
     [ -n "$target" ] || { fail "$link is not a link"; continue; }
-    echo "$link -> $target"
-    [ -f "$target" ] || fail "$link points at $target, which does not exist on this system"
-    grep -qx "$(basename "$target")" <<< "$needed" \
-        || fail "$link points at $(basename "$target"), which the program does not link (so no dependency brings it)"
+    # Where the link leads once the package is installed at /.
+    case "$target" in
+        /*) resolved="$target" ;;
+        *)  resolved="$(realpath -m -s "/usr/$libdir/$target")" ;;
+    esac
+    echo "$link -> $target ($resolved)"
+    [ -f "$resolved" ] || { fail "$link leads to $resolved, which does not exist on this system"; continue; }
+    # The library behind the link must come with the package's dependencies.
+    owner="$(dpkg-query --search "$resolved" | sed 's/[:,].*//')"
+    grep -qxF "$owner" <<< "$depends_names" || fail "$link points into $owner, which the package does not depend on"
 done
 
 #==============================================================================
@@ -87,12 +95,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "package version should be $version, is $(field Version)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
-depends="$(field Depends)"
 echo "Depends: $depends"
-for package in libc6 libstdc++6 libgtk-3-0 libwebkit2gtk-4.0-37; do
-    grep -Eq "(^|, )$package( |,|$)" <<< "$depends" || fail "Depends lacks $package (computed from the linked libraries)"
+# Computed from the libraries the programs link, plus the two the browser loads at run time.
+for package in libc6 libstdc++6 libpng16-16 libfreetype6 libgtk-3-0 libwebkit2gtk-4.0-37; do
+    grep -qxF "$package" <<< "$depends_names" || fail "Depends lacks $package"
 done
-grep -Eq -- "-dev( |,|$)" <<< "$depends" && fail "the package should not need development packages"
+grep -q -- "-dev$" <<< "$depends_names" && fail "the package should not need development packages"
 description="$(field Description)"
 [ "$(wc -l <<< "$description")" -ge 2 ] || fail "the description needs a summary line and a long description"
 grep -q "GPL-3.0-or-later" "$root/usr/share/doc/zvk-remote/copyright" || fail "the copyright file does not name the licence"
