@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree as it stands (CPack reuses what is built) into
-# OUT_DIR, leaving exactly one .deb there for the other install tests.
+# Builds the Debian package from the build tree as it stands into OUT_DIR, leaving exactly one
+# .deb there for the other install tests.
 # Usage: build_package.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 
@@ -13,12 +13,10 @@ for tool in cpack dpkg-deb dpkg-shlibdeps; do
     command -v "$tool" > /dev/null || fail "needs $tool"
 done
 
-# CPack first builds whatever is out of date, which in an unbuilt tree is everything: the
-# package is made from the tree the other tests ran against, or not at all.
-if grep -q "^CMAKE_GENERATOR:INTERNAL=Ninja$" "$build/CMakeCache.txt"; then
-    plan="$(cmake --build "$build" -- -n 2>&1 || true)"
-    grep -q "no work to do" <<< "$plan" || { echo "$plan" | tail -n 5; fail "the build tree is not up to date: build it first"; }
-fi
+# With Ninja, CPack installs the tree as it is built and builds nothing itself (other
+# generators would first build everything): the package holds what the other tests ran against.
+grep -q "^CMAKE_GENERATOR:INTERNAL=Ninja$" "$build/CMakeCache.txt" \
+    || fail "the build tree must use Ninja, or packaging would first build all of it"
 
 rm -rf "$out"
 mkdir -p "$out"
