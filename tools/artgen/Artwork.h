@@ -17,6 +17,11 @@ namespace Artwork
     /** Every image the program compiles in, in a fixed order. */
     juce::Array<Item> allArtwork();
 
+    /** The program's icon for the desktop at every size of the icon theme, each named by its
+        path inside an icon-theme folder ("hicolor/16x16/apps/...png").
+    */
+    juce::Array<Item> desktopIcons();
+
     //==============================================================================
     // Icons.cpp
     juce::Image addIcon();          // 24 x 24, toolbar
@@ -36,6 +41,11 @@ namespace Artwork
     // SignalFlowDiagrams.cpp
     constexpr int numSignalFlowModes = 6;
     juce::Image signalFlowDiagram (int mode);                       // 500 x 300, mode 1 to 6
+
+    //==============================================================================
+    // AppIcon.cpp
+    juce::Image appIcon (int size);                                 // size x size
+    const juce::Array<int>& appIconSizes();                         // 16 to 512
 
     //==============================================================================
     /** The artwork's typeface: DejaVu Sans where installed (fonts-dejavu-core), so that the
