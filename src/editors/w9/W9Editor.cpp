@@ -1,7 +1,7 @@
 #include "editors/w9/W9Editor.h"
 
-W9Editor::W9Editor (const juce::String& name, juce::ValueTree node, W9Device* device)
-    : DeviceEditor (name, node),
+W9Editor::W9Editor (const juce::String& name, juce::ValueTree deviceNode, W9Device* device)
+    : DeviceEditor (name, deviceNode),
       component (std::make_unique<W9Component> (device))
 {
     addAndMakeVisible (*component);

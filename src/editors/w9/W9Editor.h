@@ -7,7 +7,7 @@
 class W9Editor : public DeviceEditor
 {
 public:
-    W9Editor (const juce::String& name, juce::ValueTree node, W9Device* device);
+    W9Editor (const juce::String& name, juce::ValueTree deviceNode, W9Device* device);
     ~W9Editor() override;
 
     static constexpr int editorWidth = 611, editorHeight = 436;
