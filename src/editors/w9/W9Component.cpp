@@ -28,8 +28,10 @@ W9Component::W9Component (W9Device* deviceToShow)
     : ImageTabbedComponent (juce::TabbedButtonBar::TabsAtTop),
       lookAndFeel (std::make_unique<W9LookAndFeel>())
 {
-    // The look's own editor colours put white text on a white field; every text editor on these
-    // pages (slider text boxes, editable labels) edits in black instead, so what is typed is seen.
+    // The look's table gives a label being edited white text and leaves its field to each
+    // editor (white, or a slider's red): every text editor on these pages (slider text boxes,
+    // editable labels) edits black on white instead, so what is typed can be read.
+    lookAndFeel->setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::white);
     lookAndFeel->setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
     lookAndFeel->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
     setLookAndFeel (lookAndFeel.get());
