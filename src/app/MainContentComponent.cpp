@@ -5,6 +5,7 @@
 #include "app/PrefsDialog.h"
 #include "app/RemoteColours.h"
 #include "editors/BrowserEmulation.h"
+#include "editors/w9/W9Editor.h"
 #include "registry/NodeHelpers.h"
 #include "registry/UserDialogs.h"
 #include "view/DeviceViewEditor.h"
@@ -243,7 +244,9 @@ void MainContentComponent::openEditor (juce::ValueTree node)
         if (device == nullptr || device->getTypeName() != W9.toString())
             return;
 
-        window = std::make_unique<FloatingWindow> (title, new DeviceEditor ({}, node));
+        window = std::make_unique<FloatingWindow> (title, new W9Editor ({}, node, dynamic_cast<W9Device*> (device)));
+        window->setResizable (false, false);
+        window->setSize (W9Editor::windowWidth, W9Editor::windowHeight);
     }
     else
     {

@@ -46,6 +46,11 @@ void FloatingWindow::storeBounds()
         editor->getNode().setProperty (DeviceIds::WindowPosition_RO, getBounds().toString(), nullptr);
 }
 
+juce::BorderSize<int> FloatingWindow::getBorderThickness()
+{
+    return isResizable() ? DocumentWindow::getBorderThickness() : juce::BorderSize<int>();
+}
+
 void FloatingWindow::closeButtonPressed()
 {
     // The main content listens to the flag and deletes this window.

@@ -19,6 +19,11 @@ public:
     void moved() override;
     void closeButtonPressed() override;
 
+    /** A window of fixed size gives its content the whole width, without the framework's
+        one-pixel frame: a fixed-size editor is laid out for exactly that.
+    */
+    juce::BorderSize<int> getBorderThickness() override;
+
 private:
     void storeBounds();
 

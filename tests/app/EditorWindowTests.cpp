@@ -1,4 +1,5 @@
 #include "app/MainContentTestFixture.h"
+#include "editors/w9/W9Editor.h"
 #include "registry/TreeFiles.h"
 
 using namespace DeviceIds;
@@ -120,6 +121,29 @@ TEST_F (EditorWindowTest, WhoGetsAWindow)
         // A refused device keeps its request, so a later change can still open it.
         EXPECT_TRUE ((bool) node[DeviceOpen_RO]);
     }
+}
+
+TEST_F (EditorWindowTest, AW9WindowHasItsFixedSizeWhateverItsStoredBoundsSay)
+{
+    addDevice ("W9", w9Mac);
+    displayNode (w9Mac).setProperty (WindowPosition_RO, "70 80 1000 900", nullptr);
+    setOpen (w9Mac, true);
+
+    auto* window = content->getEditorWindow (w9Mac);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "W9 Studio");
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (70, 80, 611, 462));
+    EXPECT_FALSE (window->isResizable());
+
+    auto* editor = dynamic_cast<W9Editor*> (window->getEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getName(), "");
+    EXPECT_EQ (editor->getBounds().getWidth(), 611);
+    EXPECT_EQ (editor->getBounds().getHeight(), 436);
+
+    // This stand-in is no W9 device object, so the editor has nothing to bind: its frame hides.
+    EXPECT_FALSE (editor->getComponent().isVisible());
+    EXPECT_EQ (registryNode (w9Mac)[WindowPosition_RO].toString(), "70 80 611 462");
 }
 
 TEST_F (EditorWindowTest, GoingOfflineClosesTheWindowAndComingBackReopensItWhereItWas)

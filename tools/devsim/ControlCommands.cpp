@@ -1,4 +1,5 @@
 #include "ControlCommands.h"
+#include "SimRequestLog.h"
 #include "SimFrame.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ std::string ControlCommands::run (const std::string& line)
     if (verb == "help")
         return "ok list | fault DEV WORD... | alarm DEV psu1|psu2|vref|sync1|sync2|sync3 on|off | param DEV NUM [VALUE]"
                " | property DEV NAME [VALUE...] | name DEV [PRESET] | config DEV | violations [DEV] | frames DEV [COUNT]"
-               " | clear DEV | update DEV on|off | firmware DEV | flash DEV ADDRESS COUNT | announce | quit";
+               " | requests DEV [COUNT] | levels DEV 0|1 auto|V1..V8 | clear DEV | update DEV on|off | firmware DEV | flash DEV ADDRESS COUNT | announce | quit";
 
     if (verb == "list")
     {
@@ -154,6 +155,9 @@ std::string ControlCommands::deviceCommand (const std::string& line, const std::
 {
     const auto& verb = w[0];
     auto& sim = target.getDevice (index);
+
+    if (std::string answer; SimRequestLog::runCommand (sim, w, answer))
+        return answer;
 
     if (verb == "fault")
     {

@@ -596,6 +596,14 @@ void SimulatedDevice::writeParameter (int number, float value)
 
 void SimulatedDevice::blockLevels (int block, uint8_t* data32) const
 {
+    if (const auto fixed = fixedLevels.find (block); fixed != fixedLevels.end())
+    {
+        for (int channel = 0; channel < 8; ++channel)
+            SimFrame::putFloat (data32 + 4 * channel, fixed->second[(size_t) channel]);
+
+        return;
+    }
+
     const auto t = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
     for (int channel = 0; channel < 8; ++channel)

@@ -2,6 +2,7 @@
 
 #include "SimFrame.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -103,6 +104,9 @@ public:
     float getParameter (int number) const;
     void setParameter (int number, float value) { parameters[number] = value; }
     std::string getPresetName (int preset) const;
+
+    /** Meter blocks held still at these levels (block index to eight levels); others move. */
+    std::map<int, std::array<float, 8>> fixedLevels;
 
     // Properties and configuration (browser devices)
     std::vector<SimProperty> properties;

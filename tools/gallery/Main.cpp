@@ -51,7 +51,8 @@ int main (int argc, char** argv)
                   + Gallery::writeW9LookSheets (folder)
                   + Gallery::writeWidgetSheets (folder)
                   + Gallery::writePageSheets (folder)
-                  + Gallery::writeArtworkSheet (folder);
+                  + Gallery::writeArtworkSheet (folder)
+                  + Gallery::writeW9EditorSheets (folder);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     return failures == 0 ? 0 : 1;

@@ -1,0 +1,148 @@
+#include "editors/w9/StatusComponent.h"
+
+namespace
+{
+    struct LampPlace
+    {
+        int x, y, initialState;
+    };
+
+    // In the order of StatusComponent::Lamp.
+    const LampPlace lampPlaces[StatusComponent::numLamps] =
+    {
+        {  72, 167, LedComponent::on },  {  72, 189, LedComponent::on },  {  72, 211, LedComponent::on },  {  72, 233, LedComponent::on },
+        { 192, 167, LedComponent::on },  { 192, 189, LedComponent::off }, { 192, 211, LedComponent::off }, { 192, 233, LedComponent::off },
+        { 312, 167, LedComponent::off }, { 312, 189, LedComponent::on },  { 312, 211, LedComponent::off },
+        { 432, 167, LedComponent::off }, { 432, 189, LedComponent::off }, { 432, 211, LedComponent::fault },
+        { 552, 167, LedComponent::on },  { 552, 189, LedComponent::on },
+        { 100, 325, LedComponent::on },  { 100, 347, LedComponent::on },
+    };
+
+    constexpr int lampSize = 11;
+
+    /** How a lamp shows its parameter when the parameter is off. */
+    enum class WhenOff { grey, cross, crossIfSyncSource };
+
+    struct LampReading
+    {
+        int parameter;
+        StatusComponent::Lamp lamp;
+        WhenOff whenOff;
+        int syncSource;     // for crossIfSyncSource: the source value that makes this input the one in use
+    };
+
+    constexpr int syncSourceParameter = 1026;
+
+    // The read order of one refresh, after the sync source (which comes fifth, see below).
+    const LampReading lampsBeforeSyncSource[] =
+    {
+        { 1280, StatusComponent::locked12, WhenOff::cross, 0 },
+        { 1281, StatusComponent::locked34, WhenOff::cross, 0 },
+        { 1282, StatusComponent::locked56, WhenOff::cross, 0 },
+        { 1283, StatusComponent::locked78, WhenOff::cross, 0 },
+    };
+
+    const LampReading lampsAfterSyncSource[] =
+    {
+        { 1284, StatusComponent::syncSRC,        WhenOff::grey,              0 },
+        { 1285, StatusComponent::syncAES,        WhenOff::crossIfSyncSource, 1 },
+        { 1286, StatusComponent::syncINT,        WhenOff::grey,              0 },
+        { 1287, StatusComponent::syncEXT,        WhenOff::crossIfSyncSource, 3 },
+        { 1288, StatusComponent::controlGPIO,    WhenOff::grey,              0 },
+        { 1296, StatusComponent::controlETH,     WhenOff::grey,              0 },
+        { 1297, StatusComponent::controlUSB,     WhenOff::grey,              0 },
+        { 1289, StatusComponent::metadataVREF,   WhenOff::cross,             0 },
+        { 1290, StatusComponent::metadataIN,     WhenOff::grey,              0 },
+        { 1291, StatusComponent::metadataOUT,    WhenOff::grey,              0 },
+        { 1292, StatusComponent::supplyPSU1,     WhenOff::cross,             0 },
+        { 1293, StatusComponent::supplyPSU2,     WhenOff::cross,             0 },
+        {    7, StatusComponent::upmixRunning,   WhenOff::cross,             0 },
+        {  266, StatusComponent::downmixRunning, WhenOff::cross,             0 },
+    };
+
+    int lampState (const LampReading& reading, float value, int syncSource)
+    {
+        if (W9Device::isOn (value))
+            return LedComponent::on;
+
+        switch (reading.whenOff)
+        {
+            case WhenOff::grey:                 return LedComponent::off;
+            case WhenOff::cross:                return LedComponent::fault;
+            case WhenOff::crossIfSyncSource:    return syncSource == reading.syncSource ? LedComponent::fault : LedComponent::off;
+        }
+
+        return LedComponent::off;
+    }
+}
+
+//==============================================================================
+StatusComponent::StatusComponent()
+    : W9Page (200)
+{
+    for (int i = 0; i < numLamps; ++i)
+    {
+        auto& place = lampPlaces[i];
+        addAndMakeVisible (lamps[i]);
+        lamps[i].setBounds (place.x, place.y, lampSize, lampSize);
+        lamps[i].setState (place.initialState);
+    }
+
+    for (int n = 0; n < numMeters; ++n)
+    {
+        addAndMakeVisible (inputMeters[n]);
+        inputMeters[n].setBounds (134 + 20 * n, 300, 12, 90);
+    }
+
+    for (int n = 0; n < numMeters; ++n)
+    {
+        addAndMakeVisible (outputMeters[n]);
+        outputMeters[n].setBounds (370 + 20 * n, 300, 12, 90);
+    }
+}
+
+StatusComponent::~StatusComponent()
+{
+    stopRefreshing();
+}
+
+void StatusComponent::refreshFrom (W9Device& device)
+{
+    // The poll also tells the device's listeners of alarm changes; a device that does not answer
+    // it ends the tick, and the page keeps what it shows.
+    if (! device.pollStatus())
+        return;
+
+    // The poll's listeners run in between; go on only with the device they left in place.
+    if (getReadableDevice() != &device)
+        return;
+
+    juce::uint8 inputs[W9Device::blockBytes], outputs[W9Device::blockBytes];
+
+    if (! device.readParameterBlock (0, inputs) || ! device.readParameterBlock (1, outputs))
+        return;
+
+    for (int n = 0; n < numMeters; ++n)
+    {
+        inputMeters[n].setLevel (W9Device::blockValue (inputs, n));
+        outputMeters[n].setLevel (W9Device::blockValue (outputs, n));
+    }
+
+    // A failed single read gives 0.0, which shows as off or fault; the tick goes on.
+    auto show = [&device] (LedComponent& lamp, const LampReading& reading, int syncSource)
+    {
+        float value = 0.0f;
+        device.readParameter (reading.parameter, value);
+        lamp.setState (lampState (reading, value, syncSource));
+    };
+
+    for (auto& reading : lampsBeforeSyncSource)
+        show (lamps[reading.lamp], reading, 0);
+
+    float source = 0.0f;
+    device.readParameter (syncSourceParameter, source);
+    const auto syncSource = W9Device::toSelection (source);
+
+    for (auto& reading : lampsAfterSyncSource)
+        show (lamps[reading.lamp], reading, syncSource);
+}

@@ -1,0 +1,462 @@
+#include "SimFixture.h"
+#include "SimRequestLog.h"
+#include "support/TestHelpers.h"
+
+#include "editors/FloatingWindow.h"
+#include "editors/w9/W9Editor.h"
+#include "registry/DeviceIds.h"
+
+using namespace zvktest;
+
+namespace
+{
+using Requests = std::vector<std::string>;
+
+/** The reads of one Status refresh, in order: the device's own alarm poll, the two meter
+    blocks, then the lamps with the sync source fifth.
+*/
+const Requests statusTick =
+{
+    "read 1292", "read 1293", "read 1289", "read 1026", "read 1285", "read 1286", "read 1287",
+    "block 0", "block 1",
+    "read 1280", "read 1281", "read 1282", "read 1283", "read 1026", "read 1284", "read 1285",
+    "read 1286", "read 1287", "read 1288", "read 1296", "read 1297", "read 1289", "read 1290",
+    "read 1291", "read 1292", "read 1293", "read 7", "read 266",
+};
+
+juce::ValueTree w9Node()
+{
+    juce::ValueTree node ("W9");
+    node.setProperty (DeviceIds::DeviceName, "Studio W9", nullptr);
+    node.setProperty (DeviceIds::MacAddress, "02-5A-00-01-02-03", nullptr);
+    node.setProperty (DeviceIds::WindowPosition_RO, "40 40 900 700", nullptr);
+    return node;
+}
+}
+
+//==============================================================================
+class W9EditorTest : public SimFixture
+{
+protected:
+    void SetUp() override
+    {
+        sim = addW9();
+        device = connectW9 (sim);
+        ASSERT_TRUE (device->isConnected());
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        device.reset();
+        SimFixture::TearDown();
+    }
+
+    /** Opens the editor on the device (or on none) and forgets what the binding read. */
+    W9Component& open (W9Device* w9)
+    {
+        editor = std::make_unique<W9Editor> (juce::String(), w9Node(), w9);
+        return editor->getComponent();
+    }
+
+    W9Component& open()                 { return open (device.get()); }
+
+    /** Opens the editor with every page's timer stopped, so the test alone decides what is read. */
+    W9Component& openQuiet()
+    {
+        auto& frame = open();
+
+        for (int tab = 0; tab < W9Component::numTabs; ++tab)
+            frame.getPage (tab).stopRefreshing();
+
+        return frame;
+    }
+
+    Requests requests()
+    {
+        return onDevice (sim, [] (devsim::SimulatedDevice& d) { return devsim::SimRequestLog::entries (d); });
+    }
+
+    Requests takeRequests()
+    {
+        auto list = requests();
+        clearRecords (sim);
+        return list;
+    }
+
+    void set (int number, float value)
+    {
+        simulator.withDevice (sim, [=] (devsim::SimulatedDevice& d) { d.setParameter (number, value); });
+    }
+
+    float parameter (int number)
+    {
+        return onDevice (sim, [=] (devsim::SimulatedDevice& d) { return d.getParameter (number); });
+    }
+
+    void control (const std::string& line)
+    {
+        const auto answer = simulator.command (line);
+        ASSERT_EQ (answer.rfind ("ok", 0), 0u) << line << ": " << answer;
+    }
+
+    static long count (const Requests& list, const std::string& entry)
+    {
+        return std::count (list.begin(), list.end(), entry);
+    }
+
+    int sim = -1;
+    std::unique_ptr<W9EthernetDevice> device;
+    std::unique_ptr<W9Editor> editor;
+};
+
+//==============================================================================
+TEST_F (W9EditorTest, TheFrameHasSixTabsInOrderAndTheEditorItsSize)
+{
+    auto& frame = open();
+
+    const juce::StringArray names { "Status", "Signal Flow", "Upmix", "Downmix", "Presets", "Setup" };
+    EXPECT_EQ (frame.getTabNames(), names);
+    EXPECT_EQ (frame.getTabBarDepth(), 29);
+    EXPECT_EQ (frame.getCurrentTabIndex(), 0);
+    EXPECT_EQ (frame.findColour (juce::TabbedComponent::backgroundColourId), juce::Colour (0xffeeeeee));
+    EXPECT_EQ (frame.getTabbedButtonBar().getTabBackgroundColour (3), juce::Colour (0xffd3d6da));
+    EXPECT_NE (dynamic_cast<W9LookAndFeel*> (&frame.getLookAndFeel()), nullptr);
+    ASSERT_EQ (frame.getTabImages().size(), 6);
+
+    for (auto& image : frame.getTabImages())
+        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 611, 407));
+
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 611, 436));
+    EXPECT_EQ (frame.getBounds(), editor->getLocalBounds());
+    EXPECT_TRUE (frame.isVisible());
+}
+
+TEST_F (W9EditorTest, WithoutADeviceTheFrameIsHiddenAndNothingIsSent)
+{
+    auto& frame = open (nullptr);
+    clearRecords (sim);
+
+    EXPECT_FALSE (frame.isVisible());
+    pumpFor (450);
+
+    frame.setCurrentTabIndex (W9Component::signalFlowTab);
+    frame.getSignalPage().getModeSelector().setSelectedId (3, juce::sendNotificationSync);
+    frame.getSignalPage().refresh();
+    pumpFor (50);
+
+    EXPECT_EQ (requests(), Requests());
+    EXPECT_EQ (frame.getSignalPage().getMode(), 3);    // the page still follows the user's choice
+}
+
+TEST_F (W9EditorTest, BindingShowsTheDeviceModeAtOnce)
+{
+    set (517, 4.0f);
+    auto& frame = openQuiet();
+
+    // Signal Flow read its mode during the binding; the Status page reads only from its timer.
+    EXPECT_EQ (takeRequests(), Requests ({ "read 517" }));
+    EXPECT_EQ (frame.getSignalPage().getMode(), 4);
+    EXPECT_TRUE (frame.getSignalPage().getDiagram().getImage().isValid());
+    EXPECT_EQ (frame.getSignalPage().getModeSelector().getText(), "Downmix with AutoDetect and CrossFade");
+
+    // The selection came with a notification: the mode goes back to the device once.
+    ASSERT_TRUE (pumpUntil ([&] { return count (requests(), "write 517 4") > 0; }, 1000));
+    pumpFor (60);
+    auto list = requests();
+    EXPECT_EQ (count (list, "write 517 4"), 1) << ::testing::PrintToString (list);
+}
+
+TEST_F (W9EditorTest, OnlyTheVisiblePageReadsAndALeftPageStops)
+{
+    auto& frame = open();
+    pumpFor (100);
+    takeRequests();
+
+    EXPECT_TRUE (frame.getStatusPage().isRefreshing());
+    EXPECT_FALSE (frame.getSignalPage().isRefreshing());
+
+    frame.setCurrentTabIndex (W9Component::signalFlowTab);
+    EXPECT_FALSE (frame.getStatusPage().isRefreshing());
+    EXPECT_TRUE (frame.getSignalPage().isRefreshing());
+    EXPECT_EQ (frame.getSignalPage().getRefreshInterval(), 1000);
+
+    for (int tab = 0; tab < W9Component::numTabs; ++tab)
+        EXPECT_EQ (frame.getPage (tab).isRefreshing(), tab == W9Component::signalFlowTab) << tab;
+
+    // A Status tick may have begun before the switch; after it only Signal Flow reads.
+    clearRecords (sim);
+    ASSERT_TRUE (pumpUntil ([&] { return ! requests().empty(); }, 1500));
+    pumpFor (150);
+    EXPECT_EQ (requests(), Requests ({ "read 517" }));
+
+    frame.setCurrentTabIndex (W9Component::statusTab);
+    EXPECT_TRUE (frame.getStatusPage().isRefreshing());
+    EXPECT_EQ (frame.getStatusPage().getRefreshInterval(), 200);
+}
+
+//==============================================================================
+TEST_F (W9EditorTest, AStatusTickReadsInItsOrder)
+{
+    auto& status = openQuiet().getStatusPage();
+    takeRequests();
+
+    status.refresh();
+    EXPECT_EQ (takeRequests(), statusTick);
+}
+
+TEST_F (W9EditorTest, StatusLampsFollowTheirRules)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<int, float>> parameters;
+        StatusComponent::Lamp lamp;
+        int state;
+    } cases[] = {
+        { "lock exactly one half is off",        { { 1280, 0.5f } },                 StatusComponent::locked12,     LedComponent::fault },
+        { "lock just above one half is on",      { { 1283, 0.5001f } },              StatusComponent::locked78,     LedComponent::on },
+        { "internal source, INT unlocked",       { { 1026, 2.0f }, { 1286, 0.0f } }, StatusComponent::syncINT,      LedComponent::off },
+        { "AES source, AES unlocked",            { { 1026, 1.0f }, { 1285, 0.0f } }, StatusComponent::syncAES,      LedComponent::fault },
+        { "external source, AES unlocked",       { { 1026, 3.0f }, { 1285, 0.0f } }, StatusComponent::syncAES,      LedComponent::off },
+        { "external source, EXT unlocked",       { { 1026, 3.9f }, { 1287, 0.0f } }, StatusComponent::syncEXT,      LedComponent::fault },
+        { "AES source, EXT unlocked",            { { 1026, 1.0f }, { 1287, 0.0f } }, StatusComponent::syncEXT,      LedComponent::off },
+        { "SRC on",                              { { 1284, 1.0f } },                 StatusComponent::syncSRC,      LedComponent::on },
+        { "USB off is grey",                     { { 1297, 0.0f } },                 StatusComponent::controlUSB,   LedComponent::off },
+        { "no video reference is a fault",       { { 1289, 0.0f } },                 StatusComponent::metadataVREF, LedComponent::fault },
+        { "metadata in",                         { { 1290, 1.0f } },                 StatusComponent::metadataIN,   LedComponent::on },
+        { "second supply down",                  { { 1293, 0.0f } },                 StatusComponent::supplyPSU2,   LedComponent::fault },
+        { "upmixer stopped",                     { { 7, 0.0f } },                    StatusComponent::upmixRunning, LedComponent::fault },
+        { "downmixer running",                   { { 266, 1.0f } },                  StatusComponent::downmixRunning, LedComponent::on },
+    };
+
+    auto& status = openQuiet().getStatusPage();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        std::vector<std::pair<int, float>> before;
+
+        for (auto& p : c.parameters)
+        {
+            before.push_back ({ p.first, parameter (p.first) });
+            set (p.first, p.second);
+        }
+
+        status.refresh();
+        EXPECT_EQ (status.getLamp (c.lamp).getState(), c.state);
+
+        for (auto& p : before)
+            set (p.first, p.second);
+    }
+}
+
+TEST_F (W9EditorTest, StatusMetersShowBothBlocks)
+{
+    auto& status = openQuiet().getStatusPage();
+
+    control ("levels 0 0 3.0 1.0 0.0 -0.5 0.0562 0.00316 0.5 1e-9");
+    control ("levels 0 1 0 0 0 0 0 0 0 2.5");
+    status.refresh();
+
+    const float inputs[] = { 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.0f, BargraphComponent::levelForAmplitude (0.5f), 0.0f };
+
+    for (int n = 0; n < StatusComponent::numMeters; ++n)
+    {
+        EXPECT_NEAR (status.getInputMeter (n).getLevel(), inputs[n], 0.01f) << "input " << n + 1;
+        EXPECT_FLOAT_EQ (status.getOutputMeter (n).getLevel(), n == 7 ? 1.0f : 0.0f) << "output " << n + 1;
+    }
+
+    // Left to themselves the simulated levels move.
+    control ("levels 0 0 auto");
+    const auto before = status.getInputMeter (0).getLevel();
+    ASSERT_TRUE (pumpUntil ([&] { status.refresh(); return status.getInputMeter (0).getLevel() != before; }, 2000));
+}
+
+TEST_F (W9EditorTest, AFailedStatusPollEndsTheTickAndKeepsTheLamps)
+{
+    auto& status = openQuiet().getStatusPage();
+    set (1280, 0.0f);
+    takeRequests();
+
+    setFaults (sim, "silent");
+    status.refresh();
+
+    EXPECT_EQ (takeRequests(), Requests ({ "read 1292" }));
+    EXPECT_EQ (status.getLamp (StatusComponent::locked12).getState(), LedComponent::on);     // its initial state
+    EXPECT_EQ (status.getInputMeter (0).getLevel(), 0.0f);
+}
+
+//==============================================================================
+TEST_F (W9EditorTest, ChoosingAModeWritesItOnce)
+{
+    auto& signal = openQuiet().getSignalPage();
+    pumpFor (60);
+    takeRequests();
+
+    signal.getModeSelector().setSelectedId (3, juce::sendNotificationSync);
+    pumpFor (60);
+
+    EXPECT_EQ (takeRequests(), Requests ({ "write 517 3" }));
+    EXPECT_EQ (parameter (517), 3.0f);
+    EXPECT_EQ (signal.getMode(), 3);
+    EXPECT_TRUE (signal.getDiagram().getImage().isValid());
+}
+
+TEST_F (W9EditorTest, AModeChangedOnTheDeviceIsFollowedAndWrittenBackOnce)
+{
+    auto& frame = open();
+    auto& signal = frame.getSignalPage();
+    frame.setCurrentTabIndex (W9Component::signalFlowTab);
+    pumpFor (60);
+    takeRequests();
+
+    control ("param 0 517 6");
+    const auto changed = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (pumpUntil ([&] { return signal.getMode() == 6; }, 1500));
+    EXPECT_LE (juce::Time::getMillisecondCounter() - changed, 1100u);
+    EXPECT_EQ (signal.getModeSelector().getSelectedId(), 6);
+    EXPECT_EQ (signal.getDiagram().getImage(), SignalComponent::diagramFor (6));
+
+    // One more tick finds the mode it shows and stays quiet.
+    pumpFor (1200);
+    const auto list = requests();
+    EXPECT_EQ (count (list, "write 517 6"), 1) << ::testing::PrintToString (list);
+    EXPECT_EQ (list.size(), (size_t) count (list, "read 517") + 1);
+}
+
+TEST_F (W9EditorTest, ModesOutsideOneToSixLeaveTheSelectorAndDiagramAlone)
+{
+    set (517, 2.0f);
+    auto& signal = openQuiet().getSignalPage();
+    pumpFor (60);
+    const auto diagram = signal.getDiagram().getImage();
+
+    for (const float value : { 0.0f, 7.0f, -1.0f, 1e12f })
+    {
+        SCOPED_TRACE (value);
+        set (517, value);
+        takeRequests();
+
+        signal.refresh();
+        pumpFor (60);
+
+        EXPECT_EQ (takeRequests(), Requests ({ "read 517" }));
+        EXPECT_EQ (signal.getMode(), 2);
+        EXPECT_EQ (signal.getModeSelector().getSelectedId(), 2);
+        EXPECT_EQ (signal.getDiagram().getImage(), diagram);
+    }
+}
+
+//==============================================================================
+TEST_F (W9EditorTest, InUpdateModeNoPageReadsOrWrites)
+{
+    auto& frame = open();
+    pumpFor (60);
+    device->isInUpdateMode = true;
+    takeRequests();
+
+    for (int tab = 0; tab < W9Component::numTabs; ++tab)
+    {
+        frame.setCurrentTabIndex (tab);
+        frame.getPage (tab).refresh();
+    }
+
+    frame.getSignalPage().getModeSelector().setSelectedId (5, juce::sendNotificationSync);
+    frame.setCurrentTabIndex (W9Component::statusTab);
+    pumpFor (450);
+
+    EXPECT_EQ (requests(), Requests());
+}
+
+TEST_F (W9EditorTest, AReplacedDeviceObjectIsNeverCalled)
+{
+    auto& frame = open();
+    ASSERT_TRUE (pumpUntil ([&] { return count (requests(), "block 1") >= 1; }, 1500));
+
+    // The page's own write-back is still on its way when the object goes.
+    set (517, 5.0f);
+    frame.getSignalPage().refresh();
+    device.reset();
+    takeRequests();
+
+    pumpFor (500);
+    frame.setCurrentTabIndex (W9Component::signalFlowTab);
+    frame.getSignalPage().refresh();
+    frame.getSignalPage().getModeSelector().setSelectedId (1, juce::sendNotificationSync);
+    pumpFor (100);
+
+    EXPECT_EQ (frame.getDevice(), nullptr);
+    EXPECT_EQ (requests(), Requests());
+
+    // A new object for the same unit can be bound to the open editor.
+    device = connectW9 (sim);
+    frame.setDevice (device.get());
+    EXPECT_TRUE (frame.isVisible());
+    EXPECT_EQ (count (requests(), "read 517"), 1);
+}
+
+TEST_F (W9EditorTest, ClosingTheWindowWhilePollingStopsEveryRead)
+{
+    auto window = std::make_unique<FloatingWindow> ("Studio W9", new W9Editor ({}, w9Node(), device.get()));
+    ASSERT_TRUE (pumpUntil ([&] { return count (requests(), "block 1") >= 2; }, 2000));
+
+    auto& status = dynamic_cast<W9Editor&> (*window->getEditor()).getComponent().getStatusPage();
+    EXPECT_TRUE (status.isRefreshing());
+
+    window.reset();
+    takeRequests();
+    pumpFor (500);
+    EXPECT_EQ (requests(), Requests());
+}
+
+//==============================================================================
+TEST_F (W9EditorTest, EditorsOnThePagesAreReadable)
+{
+    auto& frame = open();
+    frame.setCurrentTabIndex (W9Component::upmixTab);
+    auto& page = frame.getPage (W9Component::upmixTab);
+
+    juce::Label label;
+    label.setEditable (true);
+    label.setText ("Preset 1", juce::dontSendNotification);
+    label.setBounds (10, 10, 120, 20);
+    page.addAndMakeVisible (label);
+
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+    knob.setTextBoxIsEditable (true);
+    knob.setBounds (10, 40, 77, 77);
+    page.addAndMakeVisible (knob);
+
+    auto contrast = [] (juce::Colour a, juce::Colour b)
+    {
+        const auto la = a.getPerceivedBrightness(), lb = b.getPerceivedBrightness();
+        return std::abs (la - lb);
+    };
+
+    auto check = [&] (juce::Label& l, const char* what)
+    {
+        SCOPED_TRACE (what);
+        l.showEditor();
+        auto* textEditor = l.getCurrentTextEditor();
+        ASSERT_NE (textEditor, nullptr);
+
+        const auto background = textEditor->findColour (juce::TextEditor::backgroundColourId);
+        const auto highlight = textEditor->findColour (juce::TextEditor::highlightColourId);
+        const auto selectedField = background.overlaidWith (highlight);
+
+        EXPECT_GT (contrast (textEditor->findColour (juce::TextEditor::textColourId), background), 0.5f);
+        EXPECT_GT (contrast (textEditor->findColour (juce::TextEditor::highlightedTextColourId), selectedField), 0.5f);
+        l.hideEditor (true);
+    };
+
+    check (label, "editable label");
+
+    for (auto* child : knob.getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+            check (*box, "slider text box");
+
+    page.removeChildComponent (&label);
+    page.removeChildComponent (&knob);
+}

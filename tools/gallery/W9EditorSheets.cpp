@@ -1,0 +1,84 @@
+#include "Gallery.h"
+
+#include "DeviceSimulator.h"
+#include "comms/W9EthernetDevice.h"
+#include "editors/w9/W9Editor.h"
+
+#include <iostream>
+
+namespace
+{
+    void pumpMessages (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    bool writeSnapshot (juce::Component& c, const juce::File& file)
+    {
+        return writeGalleryImage (c.createComponentSnapshot (c.getLocalBounds()), file);
+    }
+}
+
+/** The W9 editor with live values: a simulated W9 on loopback (ephemeral ports, no discovery),
+    a device object talking to it, and the editor's pages refreshed from it.
+*/
+int Gallery::writeW9EditorSheets (const juce::File& folder)
+{
+    devsim::DeviceSimulator::Options options;
+    options.udpPort = -1;
+    devsim::DeviceSimulator simulator (options);
+
+    devsim::DeviceConfig config;
+    std::string error;
+
+    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0,name=Studio 4 W9", config, error)
+         || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
+    {
+        std::cerr << "no simulator: " << error << "\n";
+        return 1;
+    }
+
+    // A unit on its external reference that has lost it, with its second supply down and the
+    // metadata input active: crosses, grey and green lamps all on one page.
+    for (const auto* line : { "param 0 1026 3", "param 0 1287 0", "param 0 1293 0", "param 0 1290 1",
+                              "param 0 1282 0", "param 0 517 3" })
+        simulator.command (line);
+
+    int failures = 0;
+
+    {
+        W9EthernetDevice device ("127.0.0.1", "", simulator.getTcpPort (0));
+        W9Editor editor ({}, {}, &device);
+        auto& frame = editor.getComponent();
+        frame.getStatusPage().stopRefreshing();
+
+        pumpMessages (300);
+        frame.getStatusPage().refresh();
+        failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-status.png")) ? 0 : 1;
+
+        frame.setCurrentTabIndex (W9Component::signalFlowTab);
+        pumpMessages (100);
+        failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-signal-flow-3.png")) ? 0 : 1;
+
+        // A mode changed on the unit: the page follows it on its next tick.
+        simulator.command ("param 0 517 5");
+        frame.getSignalPage().refresh();
+        pumpMessages (100);
+        failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-signal-flow-5.png")) ? 0 : 1;
+
+        for (int tab = W9Component::upmixTab; tab < W9Component::numTabs; ++tab)
+        {
+            frame.setCurrentTabIndex (tab);
+            pumpMessages (20);
+        }
+
+        frame.setCurrentTabIndex (W9Component::setupTab);
+        failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-setup-empty.png")) ? 0 : 1;
+    }
+
+    simulator.stop();
+    return failures;
+}
