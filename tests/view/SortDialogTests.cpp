@@ -355,3 +355,27 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
         registry.reset();
     }
 }
+
+TEST_F (SortDialogTest, ADeviceWithAnEmptyValueIsListedUnderNotAvailable)
+{
+    addBrowser (1, "Rack 1");
+    addBrowser (2, "");
+    auto& term = terms().getTerm (0);
+    term.setFilterType ("Location", true);
+
+    SortDialog dialog;
+    dialog.setBounds (0, 0, 160, 130);
+    dialog.showTerm (term);
+    auto& list = dialog.getFilterList();
+
+    ASSERT_EQ (list.getNumRows(), 2);
+    EXPECT_EQ (term.getEntry (1)[Name].toString(), "N/A");
+    EXPECT_TRUE (list.isRowSelected (1));
+
+    // Every row names its value: the text starts right of the tick in each row.
+    auto image = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    zvktest::savePng (image, "sort_dialog_empty_value");
+
+    for (int row = 0; row < 2; ++row)
+        EXPECT_GE (zvktest::firstColumnWith (image, juce::Colours::black, { 24, 23 + row * 20 + 3, 100, 14 }, 80), 24) << row;
+}
