@@ -104,6 +104,7 @@ void collectSelected (juce::TreeViewItem& item, juce::Array<DeviceView::Item*>& 
 DeviceView::Item::Item (Editor& o, const juce::ValueTree& n)
     : owner (o), propertyEditor (&o.getPropertyEditor()), node (n)
 {
+    ++numItemsBuilt;
     node.addListener (this);
     setLinesDrawnForSubItems (true);
 
@@ -208,7 +209,9 @@ void DeviceView::Item::itemOpennessChanged (bool isNowOpen)
 {
     clearSubItems();
 
-    if (isNowOpen)
+    // An item opened before it belongs to a tree view is opened again by JUCE when it is
+    // added: its rows are built then, once, instead of here and again there at every level.
+    if (isNowOpen && getOwnerView() != nullptr)
         for (const auto& child : node)
             addSubItem (new Item (owner, child));
 }

@@ -844,3 +844,67 @@ TEST_F (DeviceViewTest, MenuAnswersArrivingAfterARebuildReachTheChosenDevices)
         menus.hold = dialogs.hold = false;
     }
 }
+
+//==============================================================================
+TEST_F (DeviceViewTest, EachRowIsBuiltOnceWhateverItsDepth)
+{
+    for (int groupLevels = 0; groupLevels <= 3; ++groupLevels)
+    {
+        SCOPED_TRACE ("group levels " + juce::String (groupLevels));
+        root.removeAllChildren (nullptr);
+
+        // Nested groups as three sort terms make them, two devices at the bottom.
+        auto parent = root;
+
+        for (int level = 0; level < groupLevels; ++level)
+        {
+            juce::ValueTree group { juce::Identifier ("Level " + juce::String (level)) };
+            group.setProperty (Property, "Location", nullptr);
+            group.setProperty (Value, "Level " + juce::String (level), nullptr);
+            parent.appendChild (group, nullptr);
+            parent = group;
+        }
+
+        add (Browser, "00-00-00-00-00-01", "One", parent);
+        add (Browser, "00-00-00-00-00-02", "Two", parent);
+        const int rowsBelowRoot = groupLevels + 2;
+
+        const auto beforeShow = Item::getNumItemsBuilt();
+        show();
+        EXPECT_EQ (Item::getNumItemsBuilt() - beforeShow, rowsBelowRoot + 1);
+        EXPECT_EQ (tree().getNumRowsInTree(), rowsBelowRoot + 1);
+
+        // A rebuild makes every row below the root anew, once.
+        const auto beforeRebuild = Item::getNumItemsBuilt();
+        add (Browser, "00-00-00-00-00-03", "Three", parent);
+        settle();
+        EXPECT_EQ (Item::getNumItemsBuilt() - beforeRebuild, rowsBelowRoot + 1);
+        EXPECT_EQ (tree().getNumRowsInTree(), rowsBelowRoot + 2);
+
+        juce::TreeViewItem* deepest = item (parent.getChild (2));
+        ASSERT_NE (deepest, nullptr);
+        int depth = 0;
+
+        for (auto* i = deepest; i->getParentItem() != nullptr; i = i->getParentItem())
+            ++depth;
+
+        EXPECT_EQ (depth, groupLevels + 1);
+
+        // Drawn: one line of text per node, and nothing below the last one.
+        juce::Image snapshot (juce::Image::ARGB, tree().getWidth(), tree().getHeight(), true);
+        {
+            juce::Graphics g (snapshot);
+            g.fillAll (juce::Colours::white);
+            g.drawImageAt (tree().createComponentSnapshot (tree().getLocalBounds()), 0, 0);
+        }
+        zvktest::savePng (snapshot, "device_view_depth_" + juce::String (groupLevels));
+        const int rows = tree().getNumRowsInTree();
+
+        for (int row = 0; row <= rows; ++row)
+        {
+            const juce::Rectangle<int> band { 0, row * Item::rowHeight + 2, 560, Item::rowHeight - 4 };
+            const bool hasText = zvktest::firstColumnWith (snapshot, juce::Colours::black, band, 40) >= 0;
+            EXPECT_EQ (hasText, row < rows) << "row " << row;
+        }
+    }
+}
