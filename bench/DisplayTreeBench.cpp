@@ -114,11 +114,15 @@ void runInFolder (int numDevices, bool grouped)
     view.getEditor().setRoot (tree.getDisplayTree());
     auto* rootItem = view.getEditor().getRootItem();
 
+    const auto builtBefore = DeviceView::Item::getNumItemsBuilt();
+
     const auto withViewMs = millisecondsOf ([&]
     {
         tree.rebuildDisplayTree();
         rootItem->handleUpdateNowIfNeeded();
     }, repeats);
+
+    const auto rowsBuilt = (DeviceView::Item::getNumItemsBuilt() - builtBefore) / repeats;
 
     int shown = 0;
     std::function<void (const juce::ValueTree&)> count = [&] (const juce::ValueTree& n)
@@ -131,9 +135,9 @@ void runInFolder (int numDevices, bool grouped)
     };
     count (tree.getDisplayTree());
 
-    std::printf ("%8d  %-9s %8d  %10.2f  %10.2f  %6.2fx  %14.2f\n",
+    std::printf ("%8d  %-9s %8d  %10.2f  %10.2f  %6.2fx  %14.2f  %10d\n",
                  numDevices, grouped ? "2 terms" : "none", shown, rebuildMs, copyMs,
-                 copyMs > 0.0 ? rebuildMs / copyMs : 0.0, withViewMs);
+                 copyMs > 0.0 ? rebuildMs / copyMs : 0.0, withViewMs, rowsBuilt);
     std::fflush (stdout);
 
     view.getEditor().setRoot ({});
@@ -156,8 +160,8 @@ int main (int argc, char** argv)
     }
 
     std::printf ("Display tree rebuild against a deep copy of the registry tree (median times, ms)\n");
-    std::printf ("%8s  %-9s %8s  %10s  %10s  %7s  %14s\n",
-                 "devices", "grouping", "shown", "rebuild", "copy", "ratio", "with view rows");
+    std::printf ("%8s  %-9s %8s  %10s  %10s  %7s  %14s  %10s\n",
+                 "devices", "grouping", "shown", "rebuild", "copy", "ratio", "with view rows", "rows built");
 
     for (int n : sizes)
         for (bool grouped : { true, false })

@@ -50,6 +50,9 @@ void DeviceView::Editor::setRoot (const juce::ValueTree& tree)
     treeView.setRootItem (nullptr);
     rootItem = std::make_unique<Item> (*this, root);
     treeView.setRootItem (rootItem.get());
+
+    // The root was opened before it had its tree view, which built no rows: open it anew.
+    rootItem->setOpen (false);
     rootItem->setOpen (true);
 }
 

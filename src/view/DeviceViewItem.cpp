@@ -32,6 +32,63 @@ bool isBusy (const juce::ValueTree& node)
     return (bool) node[DeviceUpdateProgress_RO];
 }
 
+juce::ValueTree findDeviceNode (const juce::ValueTree& parent, const juce::String& macAddress)
+{
+    for (const auto& child : parent)
+    {
+        if (child.hasProperty (MacAddress))
+        {
+            if (child[MacAddress].toString() == macAddress)
+                return child;
+        }
+        else if (auto found = findDeviceNode (child, macAddress); found.isValid())
+        {
+            return found;
+        }
+    }
+
+    return {};
+}
+
+/** Writes the request of a menu choice on the devices that the display tree shows now under
+    the given MAC texts. A device that is no longer shown gets nothing.
+*/
+void requestOnDevices (juce::ValueTree root, const juce::StringArray& macAddresses, MenuItems choice)
+{
+    bool anyLoad = false;
+
+    for (auto& mac : macAddresses)
+    {
+        // Looked up afresh each time: a request may make the registry rebuild the tree.
+        auto device = findDeviceNode (root, mac);
+
+        if (! device.isValid())
+            continue;
+
+        switch (choice)
+        {
+            case updateFirmwareItem:
+                device.setProperty (DeviceWantsUpdate_RO, true, nullptr);
+                break;
+
+            case loadConfigurationItem:
+                if (device.getType() == Browser)
+                {
+                    device.setProperty (DeviceWantsLoadConfig_RO, true, nullptr);
+                    anyLoad = true;
+                }
+                break;
+
+            case saveConfigurationItem:
+                device.setProperty (DeviceSaveConfig_RO, true, nullptr);
+                break;
+        }
+    }
+
+    if (anyLoad)
+        root.setProperty (DeviceLoadConfigs_RO, true, nullptr);
+}
+
 void collectSelected (juce::TreeViewItem& item, juce::Array<DeviceView::Item*>& result)
 {
     if (item.isSelected())
@@ -47,6 +104,7 @@ void collectSelected (juce::TreeViewItem& item, juce::Array<DeviceView::Item*>& 
 DeviceView::Item::Item (Editor& o, const juce::ValueTree& n)
     : owner (o), propertyEditor (&o.getPropertyEditor()), node (n)
 {
+    ++numItemsBuilt;
     node.addListener (this);
     setLinesDrawnForSubItems (true);
 
@@ -151,7 +209,9 @@ void DeviceView::Item::itemOpennessChanged (bool isNowOpen)
 {
     clearSubItems();
 
-    if (isNowOpen)
+    // An item opened before it belongs to a tree view is opened again by JUCE when it is
+    // added: its rows are built then, once, instead of here and again there at every level.
+    if (isNowOpen && getOwnerView() != nullptr)
         for (const auto& child : node)
             addSubItem (new Item (owner, child));
 }
@@ -306,32 +366,43 @@ void DeviceView::Item::showContextMenu()
     if (menu.getNumItems() == 0)
         return;
 
-    // The rows may be rebuilt while the menu or the box is open: the answer goes to whatever
-    // root item the tree shows then, and to this row's node, never to this item.
-    juce::Component::SafePointer<juce::TreeView> tree (getOwnerView());
-    auto& dialogs = owner.getDialogs();
-    auto clickedNode = node;
+    // The display tree may be rebuilt while the menu or the box is open, and then neither
+    // this item nor the nodes it showed belong to the tree any more: the answer finds the
+    // chosen devices again by their MAC texts in whatever tree the editor shows by then.
+    juce::StringArray chosen;
 
-    auto askThenRequest = [tree, &dialogs] (PendingAction action)
+    for (auto* item : selection)
+        if (isDeviceNode (item->node))
+            chosen.add (item->node[MacAddress].toString());
+
+    const auto clicked = node[MacAddress].toString();
+    juce::Component::SafePointer<Editor> editor (&owner);
+
+    auto askThenRequest = [editor, chosen] (MenuItems choice)
     {
-        dialogs.askTwoButtons ("ZVK Remote", "Are you sure ?", "OK", "Cancel",
-                               [tree, action] (bool confirmed)
-                               {
-                                   if (! confirmed || tree == nullptr)
-                                       return;
+        if (editor == nullptr)
+            return;
 
-                                   if (auto* root = dynamic_cast<Item*> (tree->getRootItem()))
-                                       root->setPendingAction (action);
-                               });
+        editor->getDialogs().askTwoButtons ("ZVK Remote", "Are you sure ?", "OK", "Cancel",
+                                            [editor, chosen, choice] (bool confirmed)
+                                            {
+                                                if (confirmed && editor != nullptr)
+                                                    requestOnDevices (editor->getRoot(), chosen, choice);
+                                            });
     };
 
-    owner.getMenus().showMenu (menu, 130, [askThenRequest, clickedNode] (int choice) mutable
+    owner.getMenus().showMenu (menu, 130, [askThenRequest, editor, clicked] (int choice)
     {
         switch (choice)
         {
-            case updateFirmwareItem:     askThenRequest (PendingAction::requestFirmwareUpdate); break;
-            case loadConfigurationItem:  askThenRequest (PendingAction::requestConfigurationLoad); break;
-            case saveConfigurationItem:  clickedNode.setProperty (DeviceSaveConfig_RO, true, nullptr); break;
+            case updateFirmwareItem:     askThenRequest (updateFirmwareItem); break;
+            case loadConfigurationItem:  askThenRequest (loadConfigurationItem); break;
+
+            case saveConfigurationItem:
+                if (editor != nullptr)
+                    requestOnDevices (editor->getRoot(), juce::StringArray (clicked), saveConfigurationItem);
+                break;
+
             default: break;
         }
     });

@@ -53,6 +53,9 @@ public:
 
     static bool isDeviceNode (const juce::ValueTree& node);
 
+    /** How many items were made since start-up: a rebuild should make one per node. */
+    static int getNumItemsBuilt() noexcept          { return numItemsBuilt; }
+
     /** Sets what the next asynchronous update does and triggers it. */
     void setPendingAction (PendingAction action);
     PendingAction getPendingAction() const noexcept { return pendingAction; }
@@ -114,6 +117,8 @@ private:
     bool busy = false;
     bool rebuildPending = false;
     bool listeningToMergedTree = false;
+
+    static inline int numItemsBuilt = 0;   // message thread only
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Item)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Item)

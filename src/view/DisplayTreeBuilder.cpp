@@ -124,8 +124,8 @@ void DisplayTreeBuilder::populateGroups (juce::ValueTree& node)
 
         for (const auto& level : levels)
         {
-            const auto value = device.hasProperty (level.property) ? device[level.property].toString()
-                                                                   : notAvailableText;
+            const auto value = SortTerm::hasGroupValue (device, level.property) ? device[level.property].toString()
+                                                                                : notAvailableText;
 
             if (level.shownValues.count (value) == 0)
             {

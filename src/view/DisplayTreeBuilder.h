@@ -17,8 +17,8 @@ class SortTerms;
     grouped property is switched off (or has no entry) is not shown.
 
     Group nodes are typed by their value text and carry Property (the term's filter type) and
-    Value (the value text); a device without the property, or with the text "N/A", belongs to
-    the "N/A" group. Groups are ordered by GroupComparator, so "N/A" comes last.
+    Value (the value text); a device without the property, with an empty value or with the
+    text "N/A" belongs to the "N/A" group. Groups are ordered by GroupComparator, so "N/A" comes last.
 */
 class DisplayTreeBuilder
 {

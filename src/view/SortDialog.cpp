@@ -36,6 +36,9 @@ SortDialog::SortDialog()
 
 SortDialog::~SortDialog()
 {
+    if (listenedTo != nullptr)
+        listenedTo->removeListener (this);
+
     comboBox.removeListener (this);
     setLookAndFeel (nullptr);
 }
@@ -44,6 +47,15 @@ void SortDialog::showTerm (SortTerm& t)
 {
     term = &t;
     names = t.getOwner().availableTypes (t.getIndex());
+
+    if (listenedTo != &t.getOwner())
+    {
+        if (listenedTo != nullptr)
+            listenedTo->removeListener (this);
+
+        listenedTo = &t.getOwner();
+        listenedTo->addListener (this);
+    }
 
     comboBox.clear (juce::dontSendNotification);
     comboBox.addItem (allText, allItemId);
@@ -78,6 +90,13 @@ void SortDialog::comboBoxChanged (juce::ComboBox*)
 
     term->setFilterType (type, true);
     showTerm (*term);
+}
+
+void SortDialog::sortTermChanged (int termIndex, SortTerm&)
+{
+    // A change of a term resets the later ones and may change the names they offer.
+    if (term != nullptr && termIndex <= term->getIndex())
+        showTerm (*term);
 }
 
 void SortDialog::resized()
@@ -145,13 +164,16 @@ void SortDialog::FilterList::selectedRowsChanged (int)
     if (settingUp || term == nullptr)
         return;
 
-    for (int row = 0; row < getNumRows(); ++row)
-    {
-        const bool rowSelected = isRowSelected (row);
+    // Each switch makes the dialog show the term afresh, which re-selects the rows from the
+    // entries: the rows the user changed are collected before the first switch.
+    juce::Array<int> changedRows;
 
-        if (rowSelected != (bool) term->getEntry (row)[Enabled])
-            term->setFilterEnabled (row, rowSelected);
-    }
+    for (int row = 0; row < getNumRows(); ++row)
+        if (isRowSelected (row) != (bool) term->getEntry (row)[Enabled])
+            changedRows.add (row);
+
+    for (auto row : changedRows)
+        term->setFilterEnabled (row, ! (bool) term->getEntry (row)[Enabled]);
 }
 
 void SortDialog::FilterList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowSelected)

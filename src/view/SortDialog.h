@@ -1,17 +1,21 @@
 #pragma once
 
 #include "app/JuceGui.h"
+#include "view/SortTerms.h"
 
 #include <memory>
 
 class RemoteLookAndFeel;
-class SortTerm;
 
 /** The pop-up in which the user picks the property a sort term groups by and ticks the
     values to show. It closes on any key and on any click outside it.
+
+    The terms can change while the dialog is open (a device coming online re-reads them), so
+    the dialog shows its term afresh after every change of it.
 */
 class SortDialog : public juce::Component,
-                   public juce::ComboBox::Listener
+                   public juce::ComboBox::Listener,
+                   private SortTerms::Listener
 {
 public:
     class FilterList;
@@ -39,10 +43,13 @@ public:
     void inputAttemptWhenModal() override;
 
 private:
+    void sortTermChanged (int termIndex, SortTerm&) override;
+
     std::unique_ptr<RemoteLookAndFeel> lookAndFeel;
     std::unique_ptr<FilterList> filterList;
     juce::ComboBox comboBox;
     SortTerm* term = nullptr;
+    SortTerms* listenedTo = nullptr;
     juce::Array<juce::Identifier> names;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SortDialog)

@@ -71,6 +71,11 @@ void SortTerm::sortEntries()
     comparator.sortChildren (tree);
 }
 
+bool SortTerm::hasGroupValue (const juce::ValueTree& device, const juce::Identifier& property)
+{
+    return device.hasProperty (property) && device[property].toString().isNotEmpty();
+}
+
 //==============================================================================
 void SortTerm::clear (bool notify)
 {
@@ -100,7 +105,7 @@ void SortTerm::setFilterType (const juce::Identifier& type, bool notify)
             {
                 const auto device = registry.getChild (i);
 
-                if (device.hasProperty (type))
+                if (hasGroupValue (device, type))
                 {
                     const auto text = device[type].toString();
 
@@ -157,7 +162,7 @@ void SortTerm::reconcile()
 
     for (const auto& device : registry)
     {
-        if (device.hasProperty (type))
+        if (hasGroupValue (device, type))
             values.insert (device[type].toString());
         else
             missing = true;

@@ -10,7 +10,7 @@ class SortTerms;
     The term's state is a ValueTree of type "SortTerm" with the properties Enabled (the index)
     and FilterType; its children are the entries, typed "Filter_" + a number, each with
     Enabled (devices with this value are shown) and Name (the value, or "N/A" for devices
-    without the property).
+    without a value).
 */
 class SortTerm
 {
@@ -51,6 +51,12 @@ public:
 
     /** Shows or hides the devices of one value; later terms are reset, listeners told. */
     void setFilterEnabled (int entryIndex, bool shouldBeEnabled);
+
+    /** True when the device has a value to be grouped by under the property: it has the
+        property and its text is not empty. Devices without one belong to the "N/A" group,
+        since a group without a name could be neither shown nor switched by the user.
+    */
+    static bool hasGroupValue (const juce::ValueTree& device, const juce::Identifier& property);
 
     /** Removes every entry and stops grouping. */
     void clear (bool notify);

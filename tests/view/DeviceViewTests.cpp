@@ -32,9 +32,39 @@ juce::ValueTree makeDevice (const juce::Identifier& type, const juce::String& ma
     return d;
 }
 
+/** The scripted dialogs, able to keep a confirmation box open until the test answers it. */
+struct HoldingDialogs : public zvktest::FakeDialogs
+{
+    bool hold = false;
+    std::function<void (bool)> held;
+
+    void askTwoButtons (const juce::String& title, const juce::String& message,
+                        const juce::String& first, const juce::String& second,
+                        std::function<void (bool)> onAnswer) override
+    {
+        if (! hold)
+        {
+            FakeDialogs::askTwoButtons (title, message, first, second, std::move (onAnswer));
+            return;
+        }
+
+        shown.push_back ({ "question", title, message, { first, second } });
+        held = std::move (onAnswer);
+    }
+
+    void answerHeld (bool answer)
+    {
+        auto callback = std::move (held);
+        held = nullptr;
+
+        if (callback)
+            callback (answer);
+    }
+};
+
 struct DeviceViewTest : public ::testing::Test
 {
-    zvktest::FakeDialogs dialogs;
+    HoldingDialogs dialogs;
     zvktest::ScriptedMenus menus;
     juce::ValueTree root { Devices };
     std::unique_ptr<DeviceView> view;
@@ -697,4 +727,184 @@ TEST (JuceMenuPresenterTest, ADismissedMenuAnswersZero)
 
     EXPECT_TRUE (zvktest::pumpUntil ([&answer] { return answer != -1; }, 2000));
     EXPECT_EQ (answer, 0);
+}
+
+//==============================================================================
+namespace
+{
+/** What the registry's rebuild does to the display tree: every node replaced by a fresh
+    copy, the selection carried over in NodeSelected_RO.
+*/
+void rebuildDisplayTree (juce::ValueTree& root)
+{
+    juce::Array<juce::ValueTree> copies;
+
+    for (const auto& child : root)
+        copies.add (child.createCopy());
+
+    root.removeAllChildren (nullptr);
+
+    for (auto& copy : copies)
+        root.appendChild (copy, nullptr);
+}
+
+/** The requests written on the display tree the registry holds now, by MAC text's last byte. */
+juce::String requestsOn (const juce::ValueTree& root)
+{
+    juce::StringArray found;
+
+    for (const auto& child : root)
+    {
+        juce::String flags;
+        flags << ((bool) child[DeviceWantsUpdate_RO] ? "U" : "")
+              << ((bool) child[DeviceWantsLoadConfig_RO] ? "L" : "")
+              << ((bool) child[DeviceSaveConfig_RO] ? "S" : "");
+
+        if (flags.isNotEmpty())
+            found.add (child[MacAddress].toString().getLastCharacters (2) + ":" + flags);
+    }
+
+    if ((bool) root[DeviceLoadConfigs_RO])
+        found.add ("root:L");
+
+    return found.joinIntoString ("|");
+}
+}
+
+TEST_F (DeviceViewTest, MenuAnswersArrivingAfterARebuildReachTheChosenDevices)
+{
+    enum class Held { menu, box };
+
+    struct Case
+    {
+        const char* name;
+        int choice;
+        Held held;
+        std::function<void (DeviceViewTest&)> meanwhile;
+        const char* requests;
+    };
+
+    auto rebuildOnly = [] (DeviceViewTest& t) { rebuildDisplayTree (t.root); };
+    auto rebuildRows = [] (DeviceViewTest& t) { rebuildDisplayTree (t.root); t.rootItem()->handleUpdateNowIfNeeded(); };
+    auto rebuildAll  = [] (DeviceViewTest& t) { rebuildDisplayTree (t.root); settle(); };
+
+    const Case cases[] = {
+        { "update, box answered before the rows follow", 1, Held::box, rebuildOnly, "01:U|03:U" },
+        { "update, box answered before the selection returns", 1, Held::box, rebuildRows, "01:U|03:U" },
+        { "update, box answered after everything settled", 1, Held::box, rebuildAll, "01:U|03:U" },
+        { "update, menu answered before the rows follow", 1, Held::menu, rebuildOnly, "01:U|03:U" },
+        { "load, box answered before the rows follow", 2, Held::box, rebuildOnly, "01:L|03:L|root:L" },
+        { "load, menu answered after everything settled", 2, Held::menu, rebuildAll, "01:L|03:L|root:L" },
+        { "save, menu answered before the rows follow", 3, Held::menu, rebuildOnly, "01:S" },
+        { "save, menu answered after everything settled", 3, Held::menu, rebuildAll, "01:S" },
+        { "update, the selection changed meanwhile", 1, Held::box,
+          [] (DeviceViewTest& t) { rebuildDisplayTree (t.root); settle(); t.select ({ t.root.getChild (1) }); }, "01:U|03:U" },
+        { "update, a chosen device left meanwhile", 1, Held::box,
+          [] (DeviceViewTest& t) { t.root.removeChild (2, nullptr); rebuildDisplayTree (t.root); }, "01:U" },
+        { "load, every chosen device left meanwhile", 2, Held::box,
+          [] (DeviceViewTest& t) { t.root.removeChild (2, nullptr); t.root.removeChild (0, nullptr); }, "" },
+        { "update, the view went away meanwhile", 1, Held::box,
+          [] (DeviceViewTest& t) { t.view.reset(); rebuildDisplayTree (t.root); }, "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.removeAllChildren (nullptr);
+        root.removeProperty (DeviceLoadConfigs_RO, nullptr);
+        auto b1 = add (Browser, "00-00-00-00-00-01", "B1");
+        add (Browser, "00-00-00-00-00-02", "B2");
+        auto b3 = add (Browser, "00-00-00-00-00-03", "B3");
+        show();
+
+        if (c.choice == 3)
+            select ({ b1 });
+        else
+            select ({ b1, b3 });
+
+        menus.hold = c.held == Held::menu;
+        dialogs.hold = c.held == Held::box;
+        menus.choices = { c.choice };
+        dialogs.twoButtonAnswers = { true };
+        rightClick (b1);
+
+        ASSERT_EQ (c.held == Held::menu, (bool) menus.held);
+        ASSERT_EQ (c.held == Held::box, (bool) dialogs.held);
+
+        c.meanwhile (*this);
+
+        if (c.held == Held::menu)
+            menus.answerHeld (c.choice);
+        else
+            dialogs.answerHeld (true);
+
+        settle();
+        EXPECT_EQ (requestsOn (root), juce::String (c.requests));
+
+        menus.hold = dialogs.hold = false;
+    }
+}
+
+//==============================================================================
+TEST_F (DeviceViewTest, EachRowIsBuiltOnceWhateverItsDepth)
+{
+    for (int groupLevels = 0; groupLevels <= 3; ++groupLevels)
+    {
+        SCOPED_TRACE ("group levels " + juce::String (groupLevels));
+        root.removeAllChildren (nullptr);
+
+        // Nested groups as three sort terms make them, two devices at the bottom.
+        auto parent = root;
+
+        for (int level = 0; level < groupLevels; ++level)
+        {
+            juce::ValueTree group { juce::Identifier ("Level " + juce::String (level)) };
+            group.setProperty (Property, "Location", nullptr);
+            group.setProperty (Value, "Level " + juce::String (level), nullptr);
+            parent.appendChild (group, nullptr);
+            parent = group;
+        }
+
+        add (Browser, "00-00-00-00-00-01", "One", parent);
+        add (Browser, "00-00-00-00-00-02", "Two", parent);
+        const int rowsBelowRoot = groupLevels + 2;
+
+        const auto beforeShow = Item::getNumItemsBuilt();
+        show();
+        EXPECT_EQ (Item::getNumItemsBuilt() - beforeShow, rowsBelowRoot + 1);
+        EXPECT_EQ (tree().getNumRowsInTree(), rowsBelowRoot + 1);
+
+        // A rebuild makes every row below the root anew, once.
+        const auto beforeRebuild = Item::getNumItemsBuilt();
+        add (Browser, "00-00-00-00-00-03", "Three", parent);
+        settle();
+        EXPECT_EQ (Item::getNumItemsBuilt() - beforeRebuild, rowsBelowRoot + 1);
+        EXPECT_EQ (tree().getNumRowsInTree(), rowsBelowRoot + 2);
+
+        juce::TreeViewItem* deepest = item (parent.getChild (2));
+        ASSERT_NE (deepest, nullptr);
+        int depth = 0;
+
+        for (auto* i = deepest; i->getParentItem() != nullptr; i = i->getParentItem())
+            ++depth;
+
+        EXPECT_EQ (depth, groupLevels + 1);
+
+        // Drawn: one line of text per node, and nothing below the last one.
+        juce::Image snapshot (juce::Image::ARGB, tree().getWidth(), tree().getHeight(), true);
+        {
+            juce::Graphics g (snapshot);
+            g.fillAll (juce::Colours::white);
+            g.drawImageAt (tree().createComponentSnapshot (tree().getLocalBounds()), 0, 0);
+        }
+        zvktest::savePng (snapshot, "device_view_depth_" + juce::String (groupLevels));
+        const int rows = tree().getNumRowsInTree();
+
+        for (int row = 0; row <= rows; ++row)
+        {
+            const juce::Rectangle<int> band { 0, row * Item::rowHeight + 2, 560, Item::rowHeight - 4 };
+            const bool hasText = zvktest::firstColumnWith (snapshot, juce::Colours::black, band, 40) >= 0;
+            EXPECT_EQ (hasText, row < rows) << "row " << row;
+        }
+    }
 }

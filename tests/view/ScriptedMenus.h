@@ -3,6 +3,7 @@
 #include "view/MenuPresenter.h"
 
 #include <deque>
+#include <functional>
 
 namespace zvktest
 {
@@ -19,6 +20,19 @@ public:
     std::vector<Shown> shown;
     std::deque<int> choices;        // 0 = dismissed
 
+    /** With hold, the menu stays open: the answer waits in held until answerHeld. */
+    bool hold = false;
+    std::function<void (int)> held;
+
+    void answerHeld (int choice)
+    {
+        auto answer = std::move (held);
+        held = nullptr;
+
+        if (answer)
+            answer (choice);
+    }
+
     void showMenu (const juce::PopupMenu& menu, int minimumWidth, std::function<void (int)> onChosen) override
     {
         Shown s;
@@ -28,6 +42,12 @@ public:
             s.items.add (juce::String (it.getItem().itemID) + ":" + it.getItem().text);
 
         shown.push_back (s);
+
+        if (hold)
+        {
+            held = std::move (onChosen);
+            return;
+        }
 
         int choice = 0;
 

@@ -3,6 +3,7 @@
 #include "support/TestHelpers.h"
 #include "view/SortDialog.h"
 #include "view/SortTermControls.h"
+#include "view/SplitCamelCase.h"
 #include "view/ViewTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -253,4 +254,128 @@ TEST_F (SortDialogTest, ControlsKeepFourHundredPixelsFromTheRightButNeverCoverTh
 
     controls.layOut (500);
     EXPECT_EQ (controls.getLabel (0).getX(), 118);
+}
+
+//==============================================================================
+TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
+{
+    struct Case
+    {
+        const char* name;
+        int termShown;
+        std::function<void (SortDialogTest&)> change;
+        const char* clickedValue;   // the row flipped afterwards; nullptr: none
+    };
+
+    const Case cases[] = {
+        { "a device comes online with a new value", 0,
+          [] (SortDialogTest& t) { t.addBrowser (3, "Rack 0"); }, "Rack 2" },
+        { "a device with a new property comes online", 0,
+          [] (SortDialogTest& t) { t.addBrowser (3, "Rack 3", true); }, "Rack 1" },
+        { "the grouped property of a device is edited", 0,
+          [] (SortDialogTest& t)
+          {
+              t.registry->findDisplayNode ("00-00-00-00-02-01").setProperty ("Location", "Rack 9", nullptr);
+          }, "Rack 2" },
+        { "an earlier term changes", 1,
+          [] (SortDialogTest& t) { t.terms().getTerm (0).setFilterType (IPAddress, true); }, nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        registry.reset();
+        zvktest::ScopedConfigFolder caseFolder;   // every case starts without files
+        registry = std::make_unique<DeviceTree> (dialogs);
+
+        twoRacksWithTheSecondOff();
+        terms().getTerm (1).setFilterType (DeviceName, true);
+        terms().getTerm (1).setFilterEnabled (0, false);
+
+        // The dialog goes before the registry that owns its terms.
+        [&]
+        {
+            SortDialog dialog;
+            dialog.setBounds (0, 0, 160, 130);
+            auto& term = terms().getTerm (c.termShown);
+            dialog.showTerm (term);
+            auto& list = dialog.getFilterList();
+
+            c.change (*this);
+            zvktest::pumpFor (30);
+
+            auto termState = [&]
+            {
+                juce::StringArray s;
+
+                for (int i = 0; i < term.getNumEntries(); ++i)
+                    s.add (term.getEntry (i)[Name].toString() + ((bool) term.getEntry (i)[Enabled] ? "" : "(off)"));
+
+                return s;
+            };
+
+            auto listState = [&]
+            {
+                juce::StringArray s;
+
+                for (int i = 0; i < term.getNumEntries(); ++i)
+                    s.add (term.getEntry (i)[Name].toString() + (list.isRowSelected (i) ? "" : "(off)"));
+
+                return s;
+            };
+
+            juce::StringArray expectedCombo { "All" };
+
+            for (auto& name : terms().availableTypes (c.termShown))
+                expectedCombo.add (splitCamelCase (name.toString()));
+
+            EXPECT_EQ (listState().joinIntoString ("|"), termState().joinIntoString ("|"));
+            EXPECT_EQ (comboItems (dialog.getComboBox()).joinIntoString ("|"), expectedCombo.joinIntoString ("|"));
+            EXPECT_EQ (dialog.getComboBox().getText(), term.isGrouping() ? splitCamelCase (term.getFilterType().toString()) : juce::String ("All"));
+            EXPECT_EQ (dialog.getHeight(), 20 * term.getNumEntries() + 23);
+
+            zvktest::savePng (dialog.createComponentSnapshot (dialog.getLocalBounds()),
+                              "sort_dialog_after_change_" + juce::String (&c - cases));
+
+            if (c.clickedValue != nullptr)
+            {
+                // The click switches the value it shows, and nothing else.
+                auto expected = termState();
+                const auto row = expected.indexOf (c.clickedValue) >= 0 ? expected.indexOf (c.clickedValue)
+                                                                       : expected.indexOf (juce::String (c.clickedValue) + "(off)");
+                ASSERT_GE (row, 0);
+                expected.set (row, expected[row].endsWith ("(off)") ? expected[row].dropLastCharacters (5) : expected[row] + "(off)");
+
+                list.flipRowSelection (row);
+                EXPECT_EQ (termState().joinIntoString ("|"), expected.joinIntoString ("|"));
+                EXPECT_EQ (listState().joinIntoString ("|"), expected.joinIntoString ("|"));
+            }
+        }();
+
+        registry.reset();
+    }
+}
+
+TEST_F (SortDialogTest, ADeviceWithAnEmptyValueIsListedUnderNotAvailable)
+{
+    addBrowser (1, "Rack 1");
+    addBrowser (2, "");
+    auto& term = terms().getTerm (0);
+    term.setFilterType ("Location", true);
+
+    SortDialog dialog;
+    dialog.setBounds (0, 0, 160, 130);
+    dialog.showTerm (term);
+    auto& list = dialog.getFilterList();
+
+    ASSERT_EQ (list.getNumRows(), 2);
+    EXPECT_EQ (term.getEntry (1)[Name].toString(), "N/A");
+    EXPECT_TRUE (list.isRowSelected (1));
+
+    // Every row names its value: the text starts right of the tick in each row.
+    auto image = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    zvktest::savePng (image, "sort_dialog_empty_value");
+
+    for (int row = 0; row < 2; ++row)
+        EXPECT_GE (zvktest::firstColumnWith (image, juce::Colours::black, { 24, 23 + row * 20 + 3, 100, 14 }, 80), 24) << row;
 }

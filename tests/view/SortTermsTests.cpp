@@ -523,3 +523,82 @@ TEST_F (SortTermsTest, AMissingFileIsWrittenAtOnce)
     for (auto* term : xml->getChildIterator())
         EXPECT_EQ (term->getStringAttribute ("FilterType"), "All");
 }
+
+TEST_F (SortTermsTest, DevicesWithAnEmptyValueJoinTheNotAvailableGroup)
+{
+    using Devices = std::vector<std::pair<const char*, const char*>>;   // DeviceName, Location
+
+    struct Case
+    {
+        const char* name;
+        Devices devices;
+        const char* switchedOff;   // an entry the user switches off; nullptr: none
+        const char* entries;
+        const char* display;
+    };
+
+    const Case cases[] = {
+        { "beside a named value", { { "One", "Studio A" }, { "Blank", "" } }, nullptr,
+          "Studio A|N/A", "Studio A{One},N/A{Blank}" },
+        { "beside a missing value", { { "Blank", "" }, { "Missing", "<none>" } }, nullptr,
+          "N/A", "N/A{Blank,Missing}" },
+        { "beside the text N/A", { { "Literal", "N/A" }, { "Blank", "" }, { "Missing", "<none>" } }, nullptr,
+          "N/A", "N/A{Literal,Blank,Missing}" },
+        { "only empty values", { { "Blank", "" }, { "Blank Too", "" } }, nullptr,
+          "N/A", "N/A{Blank,Blank Too}" },
+        { "the group the user switches off", { { "One", "Studio A" }, { "Blank", "" } }, "N/A",
+          "Studio A|N/A(off)", "Studio A{One}" },
+    };
+
+    for (auto& c : cases)
+    {
+        // The last device either is there when the term groups, or comes online afterwards
+        // and is filed by the reconciling of the term.
+        for (bool lastComesLater : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (lastComesLater ? ", last device added later" : ""));
+            zvktest::ScopedConfigFolder caseFolder;
+            DeviceTree tree (dialogs);
+            auto& term = tree.getSortTerms().getTerm (0);
+
+            for (size_t i = 0; i < c.devices.size(); ++i)
+            {
+                if (lastComesLater && i + 1 == c.devices.size())
+                    term.setFilterType ("Location", true);
+
+                addDevice (tree, (int) i + 1, c.devices[i].first, { { "Location", c.devices[i].second } });
+            }
+
+            if (! lastComesLater)
+                term.setFilterType ("Location", true);
+
+            if (c.switchedOff != nullptr)
+                term.setFilterEnabled (entryIndex (term, c.switchedOff), false);
+
+            settle();
+
+            auto names = entryNames (term);
+            EXPECT_EQ (names.joinIntoString ("|"), juce::String (c.entries));
+            EXPECT_FALSE (names.contains ("")) << "an entry without a name";
+            EXPECT_EQ (describe (tree.getDisplayTree()), juce::String (c.display));
+        }
+    }
+}
+
+TEST_F (SortTermsTest, AStoredEntryWithoutANameGivesWayToTheNotAvailableGroup)
+{
+    config.programFolder().createDirectory();
+    sortFile().replaceWithText ("<?xml version=\"1.0\"?>\n<AllSortTerms>"
+                                "<SortTerm Enabled=\"0\" FilterType=\"Location\">"
+                                "<Filter_0 Enabled=\"1\" Name=\"Studio A\"/><Filter_1 Enabled=\"1\" Name=\"\"/></SortTerm>"
+                                "<SortTerm Enabled=\"1\" FilterType=\"All\"/><SortTerm Enabled=\"2\" FilterType=\"All\"/>"
+                                "</AllSortTerms>");
+
+    DeviceTree tree (dialogs);
+    addDevice (tree, 1, "One", { { "Location", "Studio A" } });
+    addDevice (tree, 2, "Blank", { { "Location", "" } });
+    settle();
+
+    EXPECT_EQ (entryNames (tree.getSortTerms().getTerm (0)).joinIntoString ("|"), "Studio A|N/A");
+    EXPECT_EQ (describe (tree.getDisplayTree()), "Studio A{One},N/A{Blank}");
+}
