@@ -25,8 +25,37 @@ void ConfigurationFlows::saveConfiguration (ZVKDevice& device)
                               [self, ref] (std::optional<juce::File> chosen)
                               {
                                   if (self != nullptr && chosen.has_value())
-                                      self->saveTo (ref, *chosen);
+                                      self->saveWithExtension (ref, *chosen);
                               });
+}
+
+void ConfigurationFlows::saveWithExtension (const DeviceRef<ZVKDevice>& device, const juce::File& chosen)
+{
+    // A file without the extension could never be loaded again. The chooser warned only about
+    // the name as typed, so replacing an existing file of the full name is asked about here.
+    if (ConfigurationFile::hasConfigurationExtension (chosen))
+    {
+        saveTo (device, chosen);
+        return;
+    }
+
+    const auto file = chosen.getSiblingFile (chosen.getFileName() + ConfigurationFile::extension);
+
+    if (! file.exists())
+    {
+        saveTo (device, file);
+        return;
+    }
+
+    juce::WeakReference<ConfigurationFlows> self (this);
+
+    dialogs.askTwoButtons ("ZVK Remote", file.getFileName() + " already exists. Do you want to replace it?",
+                           "Replace", "Cancel",
+                           [self, device, file] (bool replace)
+                           {
+                               if (self != nullptr && replace)
+                                   self->saveTo (device, file);
+                           });
 }
 
 void ConfigurationFlows::saveTo (const DeviceRef<ZVKDevice>& device, const juce::File& file)

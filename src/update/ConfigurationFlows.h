@@ -19,8 +19,8 @@ public:
     explicit ConfigurationFlows (UserDialogs& dialogs);
     ~ConfigurationFlows();
 
-    /** Asks where to save, reads the device's lines and writes them to the chosen file. Only
-        a failure is reported ("Error loading configuration").
+    /** Asks where to save, reads the device's lines and writes them to the chosen file (".SET"
+        is added to a name without it). Only a failure is reported ("Error loading configuration").
     */
     void saveConfiguration (ZVKDevice& device);
 
@@ -45,6 +45,7 @@ public:
     static inline const juce::String errorMessage { "Error loading configuration" };
 
 private:
+    void saveWithExtension (const DeviceRef<ZVKDevice>& device, const juce::File& chosen);
     void saveTo (const DeviceRef<ZVKDevice>& device, const juce::File& file);
     void loadFrom (const juce::File& file, const std::vector<DeviceRef<ZVKDevice>>& devices);
     void report (const juce::String& message);

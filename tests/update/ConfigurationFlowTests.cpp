@@ -289,3 +289,31 @@ TEST_F (ConfigurationFlow, ADeviceReplacedWhileTheChooserIsOpenCountsAsFailed)
     ASSERT_EQ (late.count ("message"), 1);
     EXPECT_EQ (late.shown.back().message, "Error loading configuration");
 }
+
+TEST_F (ConfigurationFlow, ANameWithoutTheExtensionGetsItAndAnExistingFileIsAskedAbout)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-20");
+    const auto mac = online ({ a })[0];
+
+    // A new name: saved with the extension added, no question.
+    dialogs.fileAnswers = { folder.getChildFile ("rack") };
+    node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    EXPECT_TRUE (folder.getChildFile ("rack.SET").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("rack").exists());
+    EXPECT_EQ (dialogs.count ("question"), 0);
+
+    // That name again: the file with the extension exists, so the user is asked first.
+    const auto existing = file ("rack.SET", "keep me\n");
+    dialogs.fileAnswers = { folder.getChildFile ("rack") };
+    dialogs.twoButtonAnswers = { false };
+    node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    ASSERT_EQ (dialogs.count ("question"), 1);
+    EXPECT_EQ (dialogs.shown.back().message, "rack.SET already exists. Do you want to replace it?");
+    EXPECT_EQ (existing.loadFileAsString(), "keep me\n");
+
+    dialogs.fileAnswers = { folder.getChildFile ("rack") };
+    dialogs.twoButtonAnswers = { true };
+    node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    EXPECT_TRUE (existing.loadFileAsString().startsWith ("# NQP4 Configuration File"));
+    EXPECT_TRUE (messages().isEmpty());
+}
