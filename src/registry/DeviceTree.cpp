@@ -40,7 +40,9 @@ namespace
 DeviceTree::DeviceTree (UserDialogs& d) : DeviceTree (d, Options {}) {}
 
 DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
-    : dialogs (d), options (o)
+    : dialogs (d), options (o),
+      deviceChangeDetector ("DevChange", o.deviceEventSource != nullptr ? o.deviceEventSource()
+                                                                        : DeviceChangeDetector::createSystemSource())
 {
     settings = std::make_unique<ZVKApplicationProperties>();
     groupComparator = std::make_unique<GroupComparator>();
@@ -51,6 +53,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
     discovery = std::make_unique<UdpDiscovery> (options.discoveryPort, options.broadcastAddress);
     discovery->addListener (this);
+    deviceChangeDetector.setListener (this);
 
     loadDevices();
 
@@ -67,6 +70,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
 DeviceTree::~DeviceTree()
 {
+    deviceChangeDetector.setListener (nullptr);
     stopTimer (saveTimer);
     stopTimer (discoveryTimer);
     stopTimer (supervisionTimer);
@@ -142,11 +146,7 @@ void DeviceTree::addDevice (ZVKDevice* device)
     auto& slot = devices[key];
 
     if (slot.get() != device)
-    {
-        // The replaced object goes now; nothing may keep pointing at it.
-        loadConfigQueue.removeAllInstancesOf (slot.get());
         slot.reset (device);
-    }
 
     auto node = findDeviceNode (key);
 
@@ -244,6 +244,13 @@ void DeviceTree::udpPacketReceived (const juce::uint8* data, int length, const j
         return;
 
     connectDevice (ip, mac, modelCode);
+}
+
+void DeviceTree::devicesChanged()
+{
+    // An adapter plugged in or a link come up may lead to devices not yet asked.
+    if (broadcastEnabled && discovery != nullptr)
+        discovery->resetRequest();
 }
 
 bool DeviceTree::connectDevice (const juce::String& ip, const juce::String& mac, const juce::String& modelCode)
@@ -418,7 +425,7 @@ void DeviceTree::resetDevices()
 {
     TreeFiles::clearFile (knownDeviceFile);
 
-    loadConfigQueue.clear();
+    configurationFlows.clearQueue();
     devices.clear();
 
     registryTree.removeAllChildren (nullptr);
@@ -456,7 +463,7 @@ void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     if (! tree.getParent().isValid() && property == DeviceLoadConfigs_RO && tree.hasProperty (property))
     {
         tree.removeProperty (property, nullptr);
-        loadConfigQueue.clear();
+        configurationFlows.loadQueued();
     }
 
     if (tree.hasProperty (MacAddress))
@@ -533,12 +540,13 @@ void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& pr
 
     if (property == DeviceWantsLoadConfig_RO && node.hasProperty (property) && isBrowser)
     {
-        loadConfigQueue.addIfNotAlreadyThere (&device);
+        configurationFlows.queueForLoad (device);
         node.removeProperty (property, nullptr);
     }
     else if (property == DeviceSaveConfig_RO && node.hasProperty (property) && isBrowser)
     {
         node.removeProperty (property, nullptr);
+        configurationFlows.saveConfiguration (device);
     }
     else if (property == DeviceWantsUpdate_RO && node.hasProperty (property) && (bool) node[property])
     {

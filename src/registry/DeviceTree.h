@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/ZVKApplicationProperties.h"
+#include "comms/DeviceChangeDetector.h"
 #include "comms/W9DeviceListener.h"
 #include "comms/ZVKDevice.h"
 #include "comms/ZVKDeviceListener.h"
 #include "registry/DeviceIds.h"
 #include "registry/EventLog.h"
 #include "registry/UdpDiscovery.h"
+#include "update/ConfigurationFlows.h"
 #include "view/GroupComparator.h"
 #include "view/SortTerms.h"
 
@@ -27,7 +29,8 @@ class DeviceTree : public juce::ValueTree::Listener,
                    private juce::AsyncUpdater,
                    private ZVKDeviceListener,
                    private W9DeviceListener,
-                   private UdpRxListener
+                   private UdpRxListener,
+                   private DeviceChangeDetectorListener
 {
 public:
     /** Where the registry finds its devices. Tests use loopback and ephemeral ports. */
@@ -36,6 +39,9 @@ public:
         int devicePort = 9760;
         int discoveryPort = 30303;
         juce::String broadcastAddress { "255.255.255.255" };
+
+        /** Where device-change reports come from; null: the system's own. */
+        std::function<std::unique_ptr<DeviceEventSource>()> deviceEventSource;
     };
 
     /** Told at the end of every rebuild of the display tree. */
@@ -117,6 +123,8 @@ public:
     UdpDiscovery* getDiscovery() const noexcept { return discovery.get(); }
 
     EventLog& getEventLog() noexcept            { return eventLog; }
+    ConfigurationFlows& getConfigurationFlows() noexcept       { return configurationFlows; }
+    DeviceChangeDetector& getDeviceChangeDetector() noexcept   { return deviceChangeDetector; }
 
     /** How many times the known-device file was written; lets tests see the debounce. */
     int getNumSaves() const noexcept           { return numSaves; }
@@ -134,6 +142,7 @@ private:
     void timerCallback (int timerID) override;
     void handleAsyncUpdate() override;
     void udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* senderAddress) override;
+    void devicesChanged() override;
 
     template <class EthernetDevice>
     bool connectNewDevice (const juce::String& ipAddress, const juce::String& macAddress);
@@ -159,7 +168,8 @@ private:
     std::unique_ptr<GroupComparator> groupComparator;
     juce::Array<Listener*> listeners;
     std::map<juce::String, std::unique_ptr<ZVKDevice>> devices;
-    juce::Array<ZVKDevice*> loadConfigQueue;
+    ConfigurationFlows configurationFlows { dialogs };
+    DeviceChangeDetector deviceChangeDetector;
     EventLog eventLog { dialogs };
     bool broadcastEnabled = true;
     std::unique_ptr<UdpDiscovery> discovery;

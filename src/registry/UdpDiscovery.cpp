@@ -1,5 +1,7 @@
 #include "registry/UdpDiscovery.h"
 
+#include "registry/BroadcastTargets.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -153,10 +155,68 @@ void UdpDiscovery::sendRequest()
         return;
     }
 
+    // The limited broadcast leaves by one interface only; a computer with a separate device
+    // network must ask on each of its segments instead.
+    if (target.sin_addr.s_addr == htonl (INADDR_BROADCAST))
+    {
+        sendOnEverySegment();
+        return;
+    }
+
     const char request = 'D';
 
     if (::sendto (socketHandle, &request, 1, 0, reinterpret_cast<const sockaddr*> (&target), sizeof (target)) != 1)
         reportError ("Discovery request could not be sent.", errno);
+}
+
+void UdpDiscovery::sendOnEverySegment()
+{
+    const auto targets = BroadcastTargets::find();
+
+    if (targets.empty())
+        report ("Discovery request not sent: no network interface with IPv4 broadcast is up.\n");
+
+    for (const auto& t : targets)
+    {
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons ((uint16_t) boundPort);
+        to.sin_addr.s_addr = t.broadcastAddress;
+
+        char request = 'D';
+        iovec io { &request, 1 };
+        msghdr message {};
+        message.msg_name = &to;
+        message.msg_namelen = sizeof (to);
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+
+        // Pinned to its interface, so two interfaces on one subnet still each get their request.
+        char control[CMSG_SPACE (sizeof (in_pktinfo))] = {};
+
+        if (t.interfaceIndex != 0)
+        {
+            message.msg_control = control;
+            message.msg_controllen = sizeof (control);
+
+            auto* cmsg = CMSG_FIRSTHDR (&message);
+            cmsg->cmsg_level = IPPROTO_IP;
+            cmsg->cmsg_type = IP_PKTINFO;
+            cmsg->cmsg_len = CMSG_LEN (sizeof (in_pktinfo));
+
+            in_pktinfo info {};
+            info.ipi_ifindex = (int) t.interfaceIndex;
+            info.ipi_spec_dst.s_addr = t.localAddress;
+            std::memcpy (CMSG_DATA (cmsg), &info, sizeof (info));
+        }
+
+        if (::sendmsg (socketHandle, &message, 0) == 1)
+            std::fprintf (stderr, "Discovery request sent on %s.\n", t.describe().toRawUTF8());
+        else
+            reportError (("Discovery request could not be sent on " + t.describe() + ".").toRawUTF8(), errno);
+    }
+
+    std::fflush (stderr);
 }
 
 void UdpDiscovery::receiveOne()

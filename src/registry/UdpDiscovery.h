@@ -6,6 +6,10 @@
     one-byte request "D" to the broadcast address once and then hands every datagram that
     arrives on the port to its listeners, one per tick.
 
+    With the limited broadcast address 255.255.255.255 the request goes instead once out of
+    every up, broadcast-capable IPv4 interface but loopback, to that interface's broadcast
+    address, so that every network segment hears exactly one. The answers all arrive here.
+
     Devices also announce themselves unasked; those datagrams are handled like answers.
 */
 class UdpDiscovery
@@ -54,6 +58,7 @@ public:
 private:
     void open (int port);
     void sendRequest();
+    void sendOnEverySegment();
     void receiveOne();
     void closeSocket();
 

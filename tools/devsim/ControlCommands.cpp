@@ -96,7 +96,7 @@ std::string ControlCommands::run (const std::string& line)
 
     if (verb == "help")
         return "ok list | fault DEV WORD... | alarm DEV psu1|psu2|vref|sync1|sync2|sync3 on|off | param DEV NUM [VALUE]"
-               " | property DEV NAME [VALUE...] | name DEV [PRESET] | config DEV | violations [DEV] | frames DEV [COUNT]"
+               " | property DEV NAME [VALUE...] | name DEV [PRESET] | config DEV | discovery DEV | violations [DEV] | frames DEV [COUNT]"
                " | requests DEV [COUNT] | levels DEV 0|1 auto|V1..V8 | clear DEV | update DEV on|off | firmware DEV | flash DEV ADDRESS COUNT | announce | quit";
 
     if (verb == "list")
@@ -209,6 +209,9 @@ std::string ControlCommands::deviceCommand (const std::string& line, const std::
 
     if (verb == "name")
         return "ok " + printable (w.size() > 2 ? sim.getPresetName (std::atoi (w[2].c_str())) : sim.getName());
+
+    if (verb == "discovery")
+        return "ok " + std::to_string (sim.discoveryRequests);
 
     if (verb == "config")
     {

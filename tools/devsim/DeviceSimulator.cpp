@@ -478,7 +478,10 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
             const auto& address = slots[i].device->getConfig().address;
 
             if ((! addressed || address == destination) && (senderOnLoopback || address.rfind ("127.", 0) != 0))
+            {
+                ++slots[i].device->discoveryRequests;
                 sendDiscoveryReply ((int) i, from);
+            }
         }
     }
 

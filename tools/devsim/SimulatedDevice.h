@@ -132,6 +132,7 @@ public:
     std::deque<std::string> violations;             // the most recent ones
     std::deque<SimFrame::Bytes> receivedFrames;     // the most recent requests
     long long requestCount = 0;
+    long long discoveryRequests = 0;                // discovery requests meant for this device
 
     void addViolation (const std::string& text);
     void clearRecords();

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "comms/BrowserDevice.h"
+#include "comms/DeviceRef.h"
+
+#include <vector>
+
+class UserDialogs;
+
+/** Saving one browser device's configuration to a ".SET" file and loading a ".SET" file into
+    the browser devices that wait for it, with the file choosers and the result messages.
+
+    The registry owns one and hands it the devices its requests name. Devices are held weakly:
+    one that the registry replaces or deletes while a chooser is open counts as failed.
+*/
+class ConfigurationFlows
+{
+public:
+    explicit ConfigurationFlows (UserDialogs& dialogs);
+    ~ConfigurationFlows();
+
+    /** Asks where to save, reads the device's lines and writes them to the chosen file (".SET"
+        is added to a name without it). Only a failure is reported ("Error loading configuration").
+    */
+    void saveConfiguration (ZVKDevice& device);
+
+    /** Asks which file to load and writes it into every device in order; one that fails does
+        not stop the others. Reports "Configuration loaded" or "Error loading configuration".
+    */
+    void loadConfigurations (std::vector<DeviceRef<ZVKDevice>> devices);
+
+    //==============================================================================
+    /** Puts a device on the waiting list for the next load (once). */
+    void queueForLoad (ZVKDevice& device);
+
+    /** Runs loadConfigurations with the waiting list unless it is empty, then empties it. */
+    void loadQueued();
+
+    void clearQueue()                               { waiting.clear(); }
+    int getNumQueued() const noexcept               { return (int) waiting.size(); }
+
+    static inline const juce::String saveTitle { "Save Configuration file..." };
+    static inline const juce::String loadTitle { "Load Configuration file..." };
+    static inline const juce::String loadedMessage { "Configuration loaded" };
+    static inline const juce::String errorMessage { "Error loading configuration" };
+
+private:
+    void saveWithExtension (const DeviceRef<ZVKDevice>& device, const juce::File& chosen);
+    void saveTo (const DeviceRef<ZVKDevice>& device, const juce::File& file);
+    void loadFrom (const juce::File& file, const std::vector<DeviceRef<ZVKDevice>>& devices);
+    void report (const juce::String& message);
+
+    /** The device as a browser device that is free to talk, or null. */
+    static BrowserDevice* usableBrowserDevice (const DeviceRef<ZVKDevice>& device);
+
+    UserDialogs& dialogs;
+    std::vector<DeviceRef<ZVKDevice>> waiting;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ConfigurationFlows)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfigurationFlows)
+};

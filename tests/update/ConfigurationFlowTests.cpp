@@ -1,0 +1,319 @@
+#include "comms/SimFixture.h"
+#include "registry/DeviceTree.h"
+#include "support/TestHelpers.h"
+#include "update/ConfigurationFile.h"
+#include "update/ConfigurationFlows.h"
+
+using namespace zvktest;
+using namespace DeviceIds;
+
+namespace
+{
+const std::string header { "# NQP4 Configuration File" };
+
+/** The registry's configuration requests, against browser devices in the simulator. */
+class ConfigurationFlow : public SimFixture
+{
+protected:
+    ScopedConfigFolder config;
+    FakeDialogs dialogs;
+    std::unique_ptr<DeviceTree> tree;
+    juce::File folder { juce::File::createTempFile ("zvk-flow") };
+
+    void SetUp() override
+    {
+        folder.createDirectory();
+        tree = std::make_unique<DeviceTree> (dialogs);
+    }
+
+    void TearDown() override
+    {
+        tree.reset();
+        folder.deleteRecursively();
+        SimFixture::TearDown();
+    }
+
+    /** Brings the simulator's browser devices online in the registry; returns their MAC texts. */
+    juce::StringArray online (std::initializer_list<int> indexes)
+    {
+        juce::StringArray macs;
+
+        for (auto device : indexes)
+        {
+            auto* object = new BrowserEthernetDevice ("127.0.0.1", "", simulator.getTcpPort (device));
+            tree->deviceCameOnline (object);
+            macs.add (object->getMacAddress());
+        }
+
+        return macs;
+    }
+
+    /** The display node of a device now (every arrival rebuilds the display tree). */
+    juce::ValueTree node (const juce::String& mac) const
+    {
+        auto n = tree->findDisplayNode (mac);
+        EXPECT_TRUE (n.isValid()) << mac;
+        return n;
+    }
+
+    juce::File file (const juce::String& name, const juce::String& text = {})
+    {
+        auto f = folder.getChildFile (name);
+
+        if (text.isNotEmpty())
+            f.replaceWithText (text, false, false, nullptr);
+
+        return f;
+    }
+
+    std::vector<std::string> configurationOf (int device)
+    {
+        return onDevice (device, [] (devsim::SimulatedDevice& d) { return d.configuration; });
+    }
+
+    int framesWith (int device, int command)
+    {
+        int n = 0;
+
+        for (auto& r : requestsOf (device))
+            n += r.first == command ? 1 : 0;
+
+        return n;
+    }
+
+    /** The messages shown so far, in order. */
+    juce::StringArray messages() const
+    {
+        juce::StringArray list;
+
+        for (auto& s : dialogs.shown)
+            if (s.kind == "message")
+                list.add (s.message);
+
+        return list;
+    }
+
+    void requestLoad (const juce::StringArray& macs)
+    {
+        for (auto& mac : macs)
+            node (mac).setProperty (DeviceWantsLoadConfig_RO, true, nullptr);
+
+        tree->getDisplayTree().setProperty (DeviceLoadConfigs_RO, true, nullptr);
+    }
+};
+}
+
+//==============================================================================
+TEST_F (ConfigurationFlow, AThreeLineFileLoadsIntoTwoDevicesThreeFramesEach)
+{
+    const auto a = addBrowser ("browser,name=Left,mac=02-5A-56-4B-01-01");
+    const auto b = addBrowser ("browser,name=Right,mac=02-5A-56-4B-01-02");
+    const auto macs = online ({ a, b });
+    clearRecords (a);
+    clearRecords (b);
+
+    dialogs.fileAnswers = { file ("studio.SET", juce::String (header) + "\nName=Studio\nGain=-6.0\n") };
+    requestLoad (macs);
+
+    ASSERT_EQ (dialogs.count ("open"), 1);
+    EXPECT_EQ (dialogs.shown[0].title, "Load Configuration file...");
+    EXPECT_EQ (dialogs.shown[0].message, "*.SET");
+    EXPECT_EQ (messages(), juce::StringArray { "Configuration loaded" });
+
+    const std::vector<std::string> expected { header + "\n", "Name=Studio\n", "Gain=-6.0\n" };
+
+    for (auto d : { a, b })
+    {
+        ASSERT_TRUE (awaitRequests (d, 3));
+        EXPECT_EQ (framesWith (d, 0x35), 3);
+        EXPECT_EQ (configurationOf (d), expected);
+        EXPECT_EQ (violations (d), 0);
+    }
+
+    // The requests are gone and the waiting list is empty again.
+    EXPECT_FALSE (node (macs[0]).hasProperty (DeviceWantsLoadConfig_RO));
+    EXPECT_FALSE (tree->getDisplayTree().hasProperty (DeviceLoadConfigs_RO));
+    EXPECT_EQ (tree->getConfigurationFlows().getNumQueued(), 0);
+}
+
+TEST_F (ConfigurationFlow, OneFailedDeviceMakesTheMessageTheErrorWhileTheOthersStillLoad)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-04");
+    const auto b = addBrowser ("browser,mac=02-5A-56-4B-01-05");
+    const auto c = addBrowser ("browser,mac=02-5A-56-4B-01-06");
+    const auto macs = online ({ a, b, c });
+    tree->getDevice (macs[1])->getTransport()->disconnect();
+
+    dialogs.fileAnswers = { file ("two.SET", juce::String (header) + "\nName=Two\n") };
+    requestLoad (macs);
+
+    EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" });
+
+    for (auto d : { a, c })
+    {
+        ASSERT_TRUE (awaitRequests (d, 2));
+        EXPECT_EQ (configurationOf (d), (std::vector<std::string> { header + "\n", "Name=Two\n" }));
+    }
+
+    EXPECT_NE (configurationOf (b).back(), "Name=Two\n");
+}
+
+TEST_F (ConfigurationFlow, FilesThatCannotLoadSendNothingAndSayWhy)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-07");
+    const auto b = addBrowser ("browser,mac=02-5A-56-4B-01-08");
+    const auto macs = online ({ a, b });
+    const auto before = configurationOf (a);
+
+    const juce::String longLine = "Name=" + juce::String::repeatedString ("x", 45);   // 50 bytes, 51 with its line feed
+
+    const juce::File files[] =
+    {
+        file ("CONFIG.TXT", juce::String (header) + "\nName=Txt\n"),
+        file ("wrong.SET", "# Some Other File\nName=Wrong\n"),
+        file ("long.SET", juce::String (header) + "\nName=Fine\n" + longLine + "\n"),
+        folder.getChildFile ("missing.SET"),
+    };
+
+    for (const auto& f : files)
+    {
+        clearRecords (a);
+        clearRecords (b);
+        dialogs.shown.clear();
+        dialogs.fileAnswers = { f };
+        requestLoad (macs);
+
+        EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" }) << f.getFileName();
+
+        // Answered requests prove nothing else reached the devices before them.
+        for (auto d : { a, b })
+        {
+            ASSERT_TRUE (tree->getDevice (macs[d == a ? 0 : 1])->readStatus());
+            EXPECT_EQ (framesWith (d, 0x35), 0) << f.getFileName();
+        }
+    }
+
+    EXPECT_EQ (configurationOf (a), before);
+}
+
+TEST_F (ConfigurationFlow, CancellingTheChooserDoesNothingAndEmptiesTheList)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-09");
+    const auto macs = online ({ a });
+    clearRecords (a);
+
+    dialogs.fileAnswers = { std::nullopt };
+    requestLoad (macs);
+
+    EXPECT_EQ (dialogs.count ("open"), 1);
+    EXPECT_TRUE (messages().isEmpty());
+    EXPECT_EQ (tree->getConfigurationFlows().getNumQueued(), 0);
+
+    // No waiting device: no chooser at all.
+    tree->getDisplayTree().setProperty (DeviceLoadConfigs_RO, true, nullptr);
+    EXPECT_EQ (dialogs.count ("open"), 1);
+    EXPECT_EQ (framesWith (a, 0x35), 0);
+}
+
+//==============================================================================
+TEST_F (ConfigurationFlow, SavingWritesTheDevicesLinesAndReplacesAnOlderFile)
+{
+    const auto a = addBrowser ("browser,name=Rack Left,mac=02-5A-56-4B-01-03");
+    auto nodeA = node (online ({ a })[0]);
+
+    const auto target = file ("left.SET", "older content, longer than what the device will hand out by far\n"
+                                          "and over several lines\nthree\nfour\nfive\nsix\nseven\n");
+    dialogs.fileAnswers = { target };
+    nodeA.setProperty (DeviceSaveConfig_RO, true, nullptr);
+
+    ASSERT_EQ (dialogs.count ("save"), 1);
+    EXPECT_EQ (dialogs.shown[0].title, "Save Configuration file...");
+    EXPECT_EQ (dialogs.shown[0].message, "*.SET");
+    EXPECT_TRUE (messages().isEmpty());
+    EXPECT_FALSE (nodeA.hasProperty (DeviceSaveConfig_RO));
+
+    std::string expected;
+
+    for (auto& l : configurationOf (a))
+        expected += l;
+
+    EXPECT_EQ (target.loadFileAsString().toStdString(), expected);
+
+    // What was saved loads back.
+    juce::StringArray lines;
+    EXPECT_TRUE (ConfigurationFile::readConfigurationFile (target, lines));
+}
+
+TEST_F (ConfigurationFlow, AFailedDeviceReadWritesNoFileAndSaysSo)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-0A");
+    auto nodeA = node (online ({ a })[0]);
+    setFaults (a, "close-after:2");
+
+    const auto target = folder.getChildFile ("never.SET");
+    dialogs.fileAnswers = { target };
+    nodeA.setProperty (DeviceSaveConfig_RO, true, nullptr);
+
+    EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" });
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (ConfigurationFlow, ADeviceReplacedWhileTheChooserIsOpenCountsAsFailed)
+{
+    // The real chooser answers later: hold the answer back until the device object is gone.
+    struct LateDialogs : public FakeDialogs
+    {
+        std::function<void (std::optional<juce::File>)> pending;
+
+        void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&,
+                               std::function<void (std::optional<juce::File>)> onChosen) override
+        {
+            pending = std::move (onChosen);
+        }
+    };
+
+    LateDialogs late;
+    ConfigurationFlows flows (late);
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-0B");
+    auto device = connectBrowser (a);
+
+    flows.saveConfiguration (*device);
+    ASSERT_TRUE (late.pending != nullptr);
+    device.reset();
+
+    const auto target = folder.getChildFile ("late.SET");
+    late.pending (target);
+
+    EXPECT_FALSE (target.exists());
+    ASSERT_EQ (late.count ("message"), 1);
+    EXPECT_EQ (late.shown.back().message, "Error loading configuration");
+}
+
+TEST_F (ConfigurationFlow, ANameWithoutTheExtensionGetsItAndAnExistingFileIsAskedAbout)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-20");
+    const auto mac = online ({ a })[0];
+
+    // A new name: saved with the extension added, no question.
+    dialogs.fileAnswers = { folder.getChildFile ("rack") };
+    node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    EXPECT_TRUE (folder.getChildFile ("rack.SET").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("rack").exists());
+    EXPECT_EQ (dialogs.count ("question"), 0);
+
+    // That name again: the file with the extension exists, so the user is asked first.
+    const auto existing = file ("rack.SET", "keep me\n");
+    dialogs.fileAnswers = { folder.getChildFile ("rack") };
+    dialogs.twoButtonAnswers = { false };
+    node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    ASSERT_EQ (dialogs.count ("question"), 1);
+    EXPECT_EQ (dialogs.shown.back().message, "rack.SET already exists. Do you want to replace it?");
+    EXPECT_EQ (existing.loadFileAsString(), "keep me\n");
+
+    dialogs.fileAnswers = { folder.getChildFile ("rack") };
+    dialogs.twoButtonAnswers = { true };
+    node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    EXPECT_TRUE (existing.loadFileAsString().startsWith ("# NQP4 Configuration File"));
+    EXPECT_TRUE (messages().isEmpty());
+}
