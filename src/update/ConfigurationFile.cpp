@@ -1,5 +1,7 @@
 #include "update/ConfigurationFile.h"
 
+#include "registry/TreeFiles.h"
+
 bool ConfigurationFile::hasConfigurationExtension (const juce::File& file)
 {
     return file.getFileName().endsWithIgnoreCase (extension);
@@ -34,23 +36,6 @@ bool ConfigurationFile::writeConfigurationFile (const juce::StringArray& lines, 
     if (lines.isEmpty())
         return false;
 
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (out.failedToOpen())
-            return false;
-
-        for (const auto& line : lines)
-            if (! out.writeText (line, false, false, nullptr))
-                return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    // Through a temporary file and a rename, like every file the program keeps.
+    return TreeFiles::replaceFileContent (file, lines.joinIntoString ({}));
 }
