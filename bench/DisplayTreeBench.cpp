@@ -15,16 +15,19 @@
 
 namespace
 {
+// Any box is a failure of the run (a file the registry could not write, for one).
 struct SilentDialogs : public UserDialogs
 {
-    void showMessage (const juce::String&, const juce::String& m, const juce::String&) override { std::printf ("box: %s\n", m.toRawUTF8()); }
-    void showWarning (const juce::String&, const juce::String& m, const juce::String&) override { std::printf ("box: %s\n", m.toRawUTF8()); }
+    void showMessage (const juce::String&, const juce::String& m, const juce::String&) override { std::printf ("box: %s\n", m.toRawUTF8()); ++boxes; }
+    void showWarning (const juce::String&, const juce::String& m, const juce::String&) override { std::printf ("box: %s\n", m.toRawUTF8()); ++boxes; }
     void askTwoButtons (const juce::String&, const juce::String&, const juce::String&, const juce::String&,
                         std::function<void (bool)> answer) override { answer (false); }
     void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&,
                            std::function<void (std::optional<juce::File>)> chosen) override { chosen ({}); }
     void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&,
                            std::function<void (std::optional<juce::File>)> chosen) override { chosen ({}); }
+
+    int boxes = 0;
 };
 
 struct NoMenus : public MenuPresenter
@@ -72,20 +75,22 @@ void fillRegistry (juce::ValueTree registry, int numDevices)
     }
 }
 
-void runInFolder (int numDevices, bool grouped);
+bool runInFolder (int numDevices, bool grouped);
 
-void runSize (int numDevices, bool grouped)
+/** False when the run went wrong: its figures are then no result. */
+bool runSize (int numDevices, bool grouped)
 {
     // Every file the registry writes goes to a fresh folder of our own.
     auto folder = juce::File::createTempFile ("zvk-bench");
     folder.createDirectory();
     ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
 
-    runInFolder (numDevices, grouped);
+    const auto ok = runInFolder (numDevices, grouped);
     folder.deleteRecursively();
+    return ok;
 }
 
-void runInFolder (int numDevices, bool grouped)
+bool runInFolder (int numDevices, bool grouped)
 {
     SilentDialogs dialogs;
     DeviceTree tree (dialogs);
@@ -141,6 +146,14 @@ void runInFolder (int numDevices, bool grouped)
     std::fflush (stdout);
 
     view.getEditor().setRoot ({});
+
+    if (shown != numDevices || dialogs.boxes > 0)
+    {
+        std::printf ("FAILED: %d of %d devices shown, %d boxes\n", shown, numDevices, dialogs.boxes);
+        return false;
+    }
+
+    return true;
 }
 }
 
@@ -163,9 +176,14 @@ int main (int argc, char** argv)
     std::printf ("%8s  %-9s %8s  %10s  %10s  %7s  %14s  %10s\n",
                  "devices", "grouping", "shown", "rebuild", "copy", "ratio", "with view rows", "rows built");
 
+    bool ok = true;
+
     for (int n : sizes)
         for (bool grouped : { true, false })
-            runSize (n, grouped);
+            ok = runSize (n, grouped) && ok;
 
-    return 0;
+    if (! ok)
+        std::printf ("\nbenchmark FAILED: the figures above are no result\n");
+
+    return ok ? 0 : 1;
 }

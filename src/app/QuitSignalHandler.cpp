@@ -18,6 +18,7 @@ QuitSignalHandler::QuitSignalHandler()
 {
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
+    action.sa_flags = SA_RESTART;   // a signal must not fail a socket or file call under way
     sigemptyset (&action.sa_mask);
 
     for (auto s : handledSignals)

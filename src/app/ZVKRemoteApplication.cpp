@@ -7,15 +7,19 @@
 //==============================================================================
 void ZVKRemoteApplication::initialise (const juce::String&)
 {
+    // From the first moment a quit signal must reach the orderly quit, not end the process.
+    quitSignals = std::make_unique<QuitSignalHandler>();
+
     mainWindow.reset();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
-    quitSignals = std::make_unique<QuitSignalHandler>();
 }
 
 void ZVKRemoteApplication::shutdown()
 {
-    quitSignals.reset();
+    // The window takes the registry with it, which stores every device offline; a second
+    // signal meanwhile must not cut that short, so the handler goes last.
     mainWindow.reset();
+    quitSignals.reset();
 }
 
 void ZVKRemoteApplication::systemRequestedQuit()
@@ -37,7 +41,13 @@ ZVKRemoteApplication::MainWindow::MainWindow (const juce::String& title)
     content = std::make_unique<MainContentComponent> (dialogs);
 
     const auto stored = content->getDeviceTree().getRegistryTree()[DeviceIds::WindowPosition_RO].toString();
-    setBounds (juce::Rectangle<int>::fromString (stored));
+    auto bounds = juce::Rectangle<int>::fromString (stored);
+
+    // Stored text without a size would open a window nobody can see, and store that for good.
+    if (bounds.isEmpty())
+        bounds = juce::Rectangle<int>::fromString (DeviceIds::defaultMainWindowPosition);
+
+    setBounds (bounds);
 
     setContentNonOwned (content.get(), false);
     setResizable (true, true);
@@ -72,7 +82,7 @@ void ZVKRemoteApplication::MainWindow::resized()
 
 void ZVKRemoteApplication::MainWindow::storeBounds()
 {
-    if (content != nullptr)
+    if (content != nullptr && ! getBounds().isEmpty())
         content->getDeviceTree().getRegistryTree().setProperty (DeviceIds::WindowPosition_RO,
                                                                 getBounds().toString(), nullptr);
 }

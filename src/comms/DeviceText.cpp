@@ -72,15 +72,19 @@ juce::String DeviceText::decode (const void* source, size_t fieldSize, Breaks br
 
     bool validUtf8 = true;
 
+    // Only a full field can cut a character short; a sequence ended by the terminator is no
+    // UTF-8 at all ("Caf\xE9" is Latin-1 and keeps its last letter).
+    const bool fieldFull = length == fieldSize;
+
     for (size_t i = 0; i < length;)
     {
         juce::juce_wchar c = 0;
         const auto n = utf8SequenceAt (bytes, i, length, c);
 
-        if (n < 0)
+        if (n < 0 && fieldFull)
             break;      // a character cut off by the end of the field
 
-        if (n == 0)
+        if (n <= 0)
         {
             validUtf8 = false;
             break;

@@ -15,7 +15,7 @@ struct DeviceText
 
     /** Decodes a text field of exactly fieldSize bytes: reads no byte beyond the field, ends at
         the first zero byte, takes the bytes as UTF-8 when they are valid UTF-8 (an incomplete
-        character cut off at the end of the field is dropped) and as Latin-1 otherwise, and drops
+        character cut off at the end of a full field is dropped) and as Latin-1 otherwise, and drops
         control characters, so the result is always a valid text that can be stored in XML.
     */
     static juce::String decode (const void* bytes, size_t fieldSize, Breaks breaks = Breaks::remove);

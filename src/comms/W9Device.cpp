@@ -28,9 +28,9 @@ bool W9Device::setProperty (const juce::String& propertyName, const juce::String
     if (propertyName != "DeviceName" || value.length() > nameBytes)
         return false;
 
-    if (! ZVKDevice::setProperty (propertyName, value))
-        return false;
-
+    // The local list may be empty (a first information read that timed out); the user's name
+    // must reach the device all the same.
+    ZVKDevice::setProperty (propertyName, value);
     return writeName (value, 0);
 }
 

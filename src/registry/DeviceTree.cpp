@@ -158,6 +158,11 @@ void DeviceTree::addDevice (ZVKDevice* device)
 
     for (auto* p : device->getProperties())
     {
+        // Names ending in "_RO" belong to the program: a device must not open editors, start
+        // updates or move windows by reporting them.
+        if (p->name.isEmpty() || ! isUserProperty (p->name))
+            continue;
+
         const juce::Identifier name (p->name);
         node.setProperty (name, p->value, nullptr);
 
@@ -267,13 +272,14 @@ bool DeviceTree::connectNewDevice (const juce::String& ip, const juce::String& m
 {
     auto device = std::make_unique<EthernetDevice> (ip, mac, options.devicePort);
 
-    if (device->isConnected())
+    // A device that cannot be reached, or that does not tell who it is, is logged and
+    // forgotten: filed without its MAC text it could never be found again.
+    if (device->isConnected() && device->readInformation())
     {
-        deviceCameOnline (device.release());
+        fileArrival (device.release());
         return true;
     }
 
-    // A new device that cannot be reached is logged and forgotten.
     eventLog.logEvent (*device, "Failed to connect", EventLog::fault);
     return false;
 }
@@ -315,7 +321,11 @@ void DeviceTree::deviceCameOnline (ZVKDevice* device)
     jassert (device != nullptr);
 
     device->readInformation();
+    fileArrival (device);
+}
 
+void DeviceTree::fileArrival (ZVKDevice* device)
+{
     if (device->isInUpdateMode)
         eventLog.logEvent (*device, "Came online in update mode", EventLog::fault);
     else

@@ -147,6 +147,9 @@ private:
     template <class EthernetDevice>
     bool connectNewDevice (const juce::String& ipAddress, const juce::String& macAddress);
 
+    /** Logs the arrival of a device whose information was read, and files it. */
+    void fileArrival (ZVKDevice* device);
+
     void commsError (ZVKDevice*) override {}
     void psuStateChanged (W9Device* device, int supplyIndex, bool on) override;
     void videoReferenceChanged (W9Device* device, bool locked) override;

@@ -3,6 +3,10 @@
 #include "registry/AppDataFolder.h"
 #include "registry/UserDialogs.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace TreeFiles
 {
 namespace
@@ -18,6 +22,38 @@ namespace
     {
         juce::XmlDocument doc (text);
         return doc.getDocumentElement();
+    }
+
+    /** Every byte of text to fd, through short writes and interruptions. */
+    bool writeAll (int fd, const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto n = ::write (fd, data, size);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                return false;
+
+            data += n;
+            size -= (size_t) n;
+        }
+
+        return true;
+    }
+
+    /** Makes a finished rename survive a crash of the machine, where the file system allows. */
+    void syncFolder (const juce::File& folder)
+    {
+        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd >= 0)
+        {
+            ::fsync (fd);
+            ::close (fd);
+        }
     }
 
     void stripUnstorable (juce::ValueTree& tree)
@@ -47,7 +83,44 @@ bool isStorableName (const juce::Identifier& name)
         && juce::Identifier::isValidIdentifier (text)
         && juce::XmlElement::isValidXmlName (text)
         && text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:")
-        && ! text.substring (0, 1).containsAnyOf ("0123456789-");
+        && ! text.substring (0, 1).containsAnyOf ("0123456789-")
+        && ! text.startsWith ("base64:");   // JUCE reads such an attribute as binary data under another name
+}
+
+juce::ValueTree treeFromXml (const juce::XmlElement& element)
+{
+    juce::ValueTree tree (element.getTagName());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        tree.setProperty (element.getAttributeName (i), element.getAttributeValue (i), nullptr);
+
+    for (auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            tree.appendChild (treeFromXml (*child), nullptr);
+
+    return tree;
+}
+
+bool isSameStoredTree (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    if (a.getType() != b.getType()
+         || a.getNumProperties() != b.getNumProperties()
+         || a.getNumChildren() != b.getNumChildren())
+        return false;
+
+    for (int i = 0; i < a.getNumProperties(); ++i)
+    {
+        const auto name = a.getPropertyName (i);
+
+        if (b.getPropertyName (i) != name || a[name].toString() != b[name].toString())
+            return false;
+    }
+
+    for (int i = 0; i < a.getNumChildren(); ++i)
+        if (! isSameStoredTree (a.getChild (i), b.getChild (i)))
+            return false;
+
+    return true;
 }
 
 juce::ValueTree withStorableProperties (const juce::ValueTree& tree)
@@ -71,13 +144,8 @@ bool loadTreeFromFile (const juce::String& relativePath, juce::ValueTree& target
 
     if (auto xml = parseWholeDocument (text))
     {
-        auto tree = juce::ValueTree::fromXml (*xml);
-
-        if (tree.isValid())
-        {
-            target = tree;
-            return true;
-        }
+        target = treeFromXml (*xml);
+        return true;
     }
 
     return false;
@@ -85,38 +153,50 @@ bool loadTreeFromFile (const juce::String& relativePath, juce::ValueTree& target
 
 bool replaceFileContent (const juce::File& file, const juce::String& text)
 {
+    // JUCE's FileOutputStream drops the result of its last write, so a nearly full disk would
+    // give a cut-off temporary file that then replaces the good one. Every step is checked here.
     juce::TemporaryFile temp (file);
+    const auto tempPath = temp.getFile().getFullPathName();
 
-    {
-        juce::FileOutputStream out (temp.getFile());
+    const auto fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
-        if (! out.openedOk())
-            return false;
+    if (fd < 0)
+        return false;
 
-        if (! out.writeText (text, false, false, nullptr))
-            return false;
+    const auto utf8 = text.toRawUTF8();
+    bool written = writeAll (fd, utf8, text.getNumBytesAsUTF8());
 
-        out.flush();
+    while (written && ::fsync (fd) != 0)
+        written = errno == EINTR;
 
-        if (out.getStatus().failed())
-            return false;
-    }
+    written = (::close (fd) == 0) && written;
 
-    return temp.overwriteTargetFileWithTemporary();
+    if (! written || ! temp.getFile().existsAsFile()
+         || temp.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
+        return false;   // the temporary file goes with temp
+
+    if (::rename (tempPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    syncFolder (file.getParentDirectory());
+    return true;
 }
 
 bool saveTreeToFile (const juce::String& relativePath, const juce::ValueTree& tree, UserDialogs& dialogs)
 {
     juce::String text;
 
-    if (auto xml = withStorableProperties (tree).createXml())
+    const auto stored = withStorableProperties (tree);
+
+    if (auto xml = stored.createXml())
     {
         text = xml->toString (fileFormat());
 
-        // The text must read back as the very tree it came from, or the file would lose devices.
+        // The text must read back as the very tree meant to be stored, or the file would lose
+        // devices or bring back something else.
         auto reread = parseWholeDocument (text);
 
-        if (reread == nullptr || ! juce::ValueTree::fromXml (*reread).isEquivalentTo (juce::ValueTree::fromXml (*xml)))
+        if (reread == nullptr || ! isSameStoredTree (treeFromXml (*reread), stored))
             text = {};
     }
 
@@ -154,10 +234,7 @@ bool isUnreadable (const juce::File& file)
     if (text.isEmpty())
         return true;   // not empty on disk, yet no text: unreadable bytes
 
-    if (auto xml = parseWholeDocument (text))
-        return ! juce::ValueTree::fromXml (*xml).isValid();
-
-    return true;
+    return parseWholeDocument (text) == nullptr;
 }
 
 juce::File moveAside (const juce::File& file)

@@ -43,11 +43,23 @@ namespace TreeFiles
     /** A copy of tree without the properties whose names are not valid XML attribute names. */
     juce::ValueTree withStorableProperties (const juce::ValueTree& tree);
 
-    /** True for a property name that JUCE can write as an XML attribute and read back. */
+    /** True for a property name that JUCE can write as an XML attribute and read back as
+        itself (a name beginning "base64:" would come back as binary data under another name).
+    */
     bool isStorableName (const juce::Identifier& name);
 
-    /** Writes text to file through a temporary file, checking every step; the old content
-        stays when anything fails.
+    /** The tree an XML element stands for: element name = type, attributes = properties,
+        every value taken as the text it is (no attribute is decoded as binary data).
+    */
+    juce::ValueTree treeFromXml (const juce::XmlElement& element);
+
+    /** True when both trees have the same types, the same property names in the same order
+        with the same texts, and the same children: a stored tree and what its file reads back as.
+    */
+    bool isSameStoredTree (const juce::ValueTree& a, const juce::ValueTree& b);
+
+    /** Writes text to file through a temporary file, checking that every byte was written and
+        synced before the rename; the old content stays whole when anything fails.
     */
     bool replaceFileContent (const juce::File& file, const juce::String& text);
 }

@@ -287,6 +287,35 @@ TEST_F (W9, SetPropertyRefusesLongNamesAndKeepsSixteenCharacters)
     EXPECT_EQ (onDevice (d, [] (devsim::SimulatedDevice& s) { return s.getName(); }), "ABCDEFGHIJKLMNO");
 }
 
+TEST_F (W9, NameWriteReachesTheDeviceWhetherOrNotItsListWasRead)
+{
+    struct Case { const char* what; bool readFirst; const char* name; };
+    const Case cases[] = {
+        { "list read",                     true,  "Studio North" },
+        { "first information read failed", false, "Studio South" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto d = addW9 ("w9,name=Old");
+        auto w9 = connectW9 (d);
+        ASSERT_TRUE (w9->isConnected()) << c.what;
+
+        if (c.readFirst)
+            ASSERT_TRUE (w9->readInformation()) << c.what;
+        else
+            ASSERT_TRUE (w9->getProperties().isEmpty()) << c.what;
+
+        clearRecords (d);
+
+        EXPECT_TRUE (w9->setProperty ("DeviceName", c.name)) << c.what;
+        ASSERT_TRUE (awaitRequests (d, 1)) << c.what;
+        EXPECT_EQ (framesOf (d).at (0)[8], 0x24) << c.what;
+        EXPECT_EQ (onDevice (d, [] (devsim::SimulatedDevice& s) { return s.getName(); }), std::string (c.name)) << c.what;
+        EXPECT_EQ (valueOf (*w9, "DeviceName"), c.readFirst ? juce::String (c.name) : "<missing>") << c.what;
+    }
+}
+
 TEST_F (W9, FailedNameWriteKeepsTheNewValueLocally)
 {
     const auto d = addW9 ("w9,name=Old");

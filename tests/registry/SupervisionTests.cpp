@@ -496,3 +496,123 @@ TEST_F (SupervisionTest, W9MetFirstInUpdateModeIsFiledUnderTheBlankAddresses)
     for (auto& e : logEntries())
         EXPECT_EQ (e.level, "2");
 }
+
+TEST_F (SupervisionTest, ProgramOnlyPropertiesReportedByADeviceAreIgnored)
+{
+    // What the device reports, and what the node must hold afterwards (null: no such property).
+    struct Case { const char* name; const char* reported; const char* expected; };
+    const Case cases[] = {
+        { "DeviceOpen_RO",         "1",       "0" },
+        { "NodeSelected_RO",       "1",       nullptr },
+        { "WindowPosition_RO",     "0 0 0 0", "30 30 750 500" },
+        { "DeviceWantsUpdate_RO",  "1",       nullptr },
+        { "Online_RO",             "0",       "1" },
+        { "DeviceInUpdateMode_RO", "1",       "0" },
+        { "Anything_RO",           "x",       nullptr },
+    };
+
+    std::string options = "location=Rack 1";
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+        options += std::string (i % 2 == 0 ? ",prop=" : ",roprop=") + cases[i].name + "=" + cases[i].reported;
+
+    addDevice ("browser", 12, options);
+    start();
+    ASSERT_TRUE (waitOnline ({ 12 }));
+    zvktest::pumpFor (700);   // the display rebuild and the save that follows it
+
+    const auto n = node (12);
+    EXPECT_EQ (n["Location"].toString(), "Rack 1");
+
+    auto stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
+    ASSERT_NE (stored, nullptr);
+    auto* storedDevice = stored->getChildElement (0);
+    ASSERT_NE (storedDevice, nullptr);
+
+    for (const auto& c : cases)
+    {
+        const juce::Identifier name (c.name);
+
+        if (c.expected == nullptr)
+        {
+            EXPECT_FALSE (n.hasProperty (name)) << c.name;
+            EXPECT_FALSE (storedDevice->hasAttribute (c.name)) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (n[name].toString(), c.expected) << c.name;
+        }
+
+        EXPECT_FALSE (DeviceTree::editableProperties().contains (name)) << c.name;
+    }
+}
+
+TEST_F (SupervisionTest, NewDeviceWhoseInformationReadFailsIsAFailedConnectionAndFiledNowhere)
+{
+    // A W9 met in update mode is filed under the blank MAC text; nothing else may take its key.
+    addDevice ("w9", 15, "update=1");
+
+    struct Case { const char* kind; int host; const char* fault; };
+    const Case cases[] = {
+        { "w9",      11, "fault=close-after:2" },     // status and name, then the network reads fail
+        { "browser", 12, "fault=close-after:2" },
+        { "browser", 13, "fault=close-after:6" },     // the details are read; the property list is not
+    };
+
+    for (const auto& c : cases)
+        addDevice (c.kind, c.host, c.fault);
+
+    start();
+
+    const auto failures = [&]
+    {
+        int n = 0;
+
+        for (auto& e : logEntries())
+            n += e.message == "Failed to connect" ? 1 : 0;
+
+        return n;
+    };
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+
+        if (round == 2)
+            rediscover();
+
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return failures() >= 3 * round
+                                                       && count ("00-00-00-00-00-00", "Came online in update mode") >= round; },
+                                         10000))
+            << tree->getEventLog().getFile().loadFileAsString();
+        zvktest::pumpFor (300);
+
+        EXPECT_EQ (failures(), 3 * round);
+        EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 1) << tree->getRegistryTree().toXmlString();
+
+        auto* blank = tree->getDevice ("00-00-00-00-00-00");
+        ASSERT_NE (blank, nullptr);
+        EXPECT_EQ (blank->getIPAddress(), "---.---.---.---");
+        EXPECT_TRUE (blank->isInUpdateMode);
+        EXPECT_EQ (blank->getTypeName(), "W9");
+
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (tree->getDevice (mac (c.host)), nullptr) << c.kind << " " << c.host;
+            EXPECT_FALSE (node (c.host).isValid()) << c.kind << " " << c.host;
+        }
+
+        for (auto& e : logEntries())
+        {
+            EXPECT_NE (e.message, "Came online") << e.mac;
+
+            if (e.message == "Failed to connect")
+            {
+                EXPECT_EQ (e.level, "2");
+            }
+        }
+
+        for (const auto& device : tree->getRegistryTree())
+            EXPECT_TRUE (device.hasProperty (MacAddress)) << device.toXmlString();
+    }
+}

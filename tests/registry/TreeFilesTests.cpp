@@ -90,6 +90,8 @@ TEST_F (TreeFilesTest, StorableNamesAreThoseThatReadBack)
         { "Foo Bar", false },    { "x=y", false },        { "a<b", false },       { "a/b", false },
         { "a#b", false },        { "1abc", false },       { "-x", false },        { "a.b", false },
         { "Gr\xc3\xb6\xc3\x9f" "e", false },              { "a\"b", false },      { "", false },
+        { "base64:x", false },   { "base64:Location", false },                { "base64", true },
+        { "Base64:x", true },    { "xbase64:x", true },
     };
 
     for (const auto& c : cases)
@@ -115,6 +117,86 @@ TEST_F (TreeFilesTest, StorableNamesAreThoseThatReadBack)
         EXPECT_EQ (loaded.getChild (0)["after"].toString(), "kept") << c.name;
         EXPECT_EQ (loaded.getChild (0).hasProperty (juce::Identifier (name)), c.storable) << c.name;
     }
+}
+
+TEST_F (TreeFilesTest, NamesJuceReadsAsBinaryDataAreNeverStored)
+{
+    // JUCE reads an attribute "base64:NAME" as binary data under NAME, with a size taken from
+    // the value: "-1.x" asks for a block of 2^64 - 1 bytes, and a valid value would pose as
+    // the property NAME.
+    struct Case { const char* name; const char* value; };
+    const Case cases[] = {
+        { "base64:x",          "-1.x" },
+        { "base64:Location",   "2.Hi" },
+        { "base64:DeviceName", "3.QUJD" },
+        { "base64:",           "0." },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree tree ("Devices");
+        juce::ValueTree child ("Browser");
+        child.setProperty ("DeviceName", "Rack Left", nullptr);
+        child.setProperty (juce::Identifier (c.name), c.value, nullptr);
+        child.setProperty ("Location", "Rack 1", nullptr);
+        tree.appendChild (child, nullptr);
+
+        ASSERT_TRUE (TreeFiles::saveTreeToFile (path, tree, dialogs)) << c.name;
+        EXPECT_FALSE (file().loadFileAsString().contains ("base64")) << c.name;
+
+        juce::ValueTree loaded;
+        ASSERT_TRUE (TreeFiles::loadTreeFromFile (path, loaded)) << c.name;
+        ASSERT_EQ (loaded.getNumChildren(), 1) << c.name;
+        EXPECT_EQ (loaded.getChild (0).getNumProperties(), 2) << c.name;
+        EXPECT_EQ (loaded.getChild (0)["DeviceName"].toString(), "Rack Left") << c.name;
+        EXPECT_EQ (loaded.getChild (0)["Location"].toString(), "Rack 1") << c.name;
+    }
+
+    EXPECT_EQ (dialogs.count ("message"), 0);
+}
+
+TEST_F (TreeFilesTest, FileWrittenWithABinaryLookingNameStillLoadsAsText)
+{
+    // An earlier version stored such names; the file must still open, with every value as text.
+    struct Case { const char* attribute; const char* name; const char* value; };
+    const Case cases[] = {
+        { "base64:x=\"-1.x\"",               "base64:x",        "-1.x" },
+        { "base64:Location=\"2.Hi\"",        "base64:Location", "2.Hi" },
+        { "base64:y=\"99999999999.AAAA\"",   "base64:y",        "99999999999.AAAA" },
+    };
+
+    for (const auto& c : cases)
+    {
+        file().create();
+        file().replaceWithText (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Devices>"
+                                              "<Browser DeviceName=\"Rack Left\" ") + c.attribute
+                                + " Location=\"Rack 1\" MacAddress=\"02-00-00-00-00-01\"/></Devices>\n");
+
+        juce::ValueTree loaded;
+        ASSERT_TRUE (TreeFiles::loadTreeFromFile (path, loaded)) << c.attribute;
+        EXPECT_FALSE (TreeFiles::isUnreadable (file())) << c.attribute;
+        ASSERT_EQ (loaded.getNumChildren(), 1) << c.attribute;
+        const auto device = loaded.getChild (0);
+        EXPECT_EQ (device[juce::Identifier (c.name)].toString(), c.value) << c.attribute;
+        EXPECT_EQ (device["Location"].toString(), "Rack 1") << c.attribute;
+        EXPECT_EQ (device["MacAddress"].toString(), "02-00-00-00-00-01") << c.attribute;
+    }
+}
+
+TEST_F (TreeFilesTest, TextThatWouldNotReadBackAsTheStoredTreeIsNotWritten)
+{
+    file().create();
+    file().replaceWithText ("<Devices old=\"1\"/>");
+
+    // JUCE writes binary data under another name: it would come back as something else.
+    juce::ValueTree tree ("Devices");
+    juce::ValueTree child ("Browser");
+    child.setProperty ("Blob", juce::var (juce::MemoryBlock ("abc", 3)), nullptr);
+    tree.appendChild (child, nullptr);
+
+    EXPECT_FALSE (TreeFiles::saveTreeToFile (path, tree, dialogs));
+    EXPECT_EQ (dialogs.count ("message"), 1);
+    EXPECT_EQ (file().loadFileAsString(), "<Devices old=\"1\"/>");
 }
 
 TEST_F (TreeFilesTest, ClearFileCreatesAnEmptyFile)
