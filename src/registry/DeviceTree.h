@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+class FirmwareUpdates;
 class UserDialogs;
 
 /** The registry: the program's single model of every device ever seen.
@@ -118,6 +119,9 @@ public:
 
     EventLog& getEventLog() noexcept            { return eventLog; }
 
+    /** The two firmware updaters and the reactions to their threads. */
+    FirmwareUpdates& getFirmwareUpdates() noexcept  { return *firmwareUpdates; }
+
     /** How many times the known-device file was written; lets tests see the debounce. */
     int getNumSaves() const noexcept           { return numSaves; }
 
@@ -161,6 +165,7 @@ private:
     std::map<juce::String, std::unique_ptr<ZVKDevice>> devices;
     juce::Array<ZVKDevice*> loadConfigQueue;
     EventLog eventLog { dialogs };
+    std::unique_ptr<FirmwareUpdates> firmwareUpdates;
     bool broadcastEnabled = true;
     std::unique_ptr<UdpDiscovery> discovery;
     std::unique_ptr<ZVKApplicationProperties> settings;
