@@ -13,12 +13,12 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZVK_BUILD_FUZZERS=ON -DZVK_SANITIZE=ON -DZVK_BUILD_TESTS=OFF
-cmake --build "$build" --target zvk_fuzz_devices
+cmake --build "$build" --target zvk_fuzz_devices zvk_fuzz_flash_image
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-for target in zvk_fuzz_devices; do
+for target in zvk_fuzz_devices zvk_fuzz_flash_image; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     echo "Fuzzing $target for $seconds s"

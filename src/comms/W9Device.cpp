@@ -1,5 +1,7 @@
 #include "comms/W9Device.h"
 
+#include "update/IsoHdlcCrc32.h"
+
 #include <cstring>
 
 W9Device::W9Device() = default;
@@ -169,7 +171,16 @@ bool W9Device::sendFirmwareChunk (int chunkIndex, const juce::uint8* bytes32)
                      reply);
 }
 
-bool W9Device::writeFirmwareBlock (int, const juce::uint8*)
+bool W9Device::writeFirmwareBlock (int blockIndex, const juce::uint8* block4096)
 {
-    return false;
+    constexpr int firmwareBlockBytes = 4096, firmwareChunkBytes = 32, firmwareBlockCount = 95;
+
+    if (! sendFirmwareBlockHeader (blockIndex, firmwareBlockCount, IsoHdlcCrc32::of (block4096, firmwareBlockBytes)))
+        return false;
+
+    for (int chunk = 0; chunk < firmwareBlockBytes / firmwareChunkBytes; ++chunk)
+        if (! sendFirmwareChunk (chunk, block4096 + chunk * firmwareChunkBytes))
+            return false;
+
+    return true;
 }

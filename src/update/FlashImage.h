@@ -1,11 +1,26 @@
 #pragma once
 
 #include "comms/BrowserDevice.h"
+#include "update/FlashUpdateReporter.h"
 
 /** Programs a firmware image file into a browser device's flash: the sections at the staging
     area the device names, the header table in front of them, the CRC check and, in the copy
     mode, the copy to the final place. Reports the running section and percent through the
-    device's update-section and update-progress values. Runs on the update thread, which holds
-    the device's connection for the whole time. Returns false on any failure.
+    device's update-section and update-progress values, which change on the message thread
+    (see FlashUpdateReporter). Runs on the update thread, which holds the device's connection
+    for the whole time. Returns false on any failure, including a connection lost after the
+    sections were written: the device then holds no complete image.
 */
 bool flashImage (BrowserDevice& device, const juce::File& imageFile);
+
+/** The same, reporting through the given reporter. */
+bool flashImage (BrowserDevice& device, const juce::File& imageFile, FlashUpdateReporter& reporter);
+
+/** The receive timeouts of a flash update: the device may take long to answer its flash
+    information (it prepares the flash first); every later answer comes sooner.
+*/
+struct FlashImageTimeouts
+{
+    static constexpr int flashInformationMs = 30000;
+    static constexpr int afterFlashInformationMs = 5000;
+};

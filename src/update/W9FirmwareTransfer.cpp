@@ -1,6 +1,63 @@
 #include "update/W9FirmwareTransfer.h"
 
-void transferW9Firmware (const DeviceRef<W9Device>&, const juce::File&, std::atomic<int>& progress)
+#include <vector>
+
+bool isW9FirmwareFileUsable (const juce::File& imageFile)
 {
-    progress = -2;
+    return imageFile != juce::File() && imageFile.existsAsFile()
+           && imageFile.getSize() >= W9FirmwareImage::imageBytes && imageFile.hasReadAccess();
+}
+
+namespace
+{
+bool readImage (const juce::File& imageFile, std::vector<juce::uint8>& image)
+{
+    if (! isW9FirmwareFileUsable (imageFile))
+        return false;
+
+    juce::FileInputStream input (imageFile);
+
+    if (! input.openedOk())
+        return false;
+
+    image.assign ((size_t) W9FirmwareImage::imageBytes, 0);
+    return input.read (image.data(), W9FirmwareImage::imageBytes) == W9FirmwareImage::imageBytes;
+}
+
+bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8>& image, std::atomic<int>& progress)
+{
+    for (int i = 0; i < W9FirmwareImage::blockCount; ++i)
+    {
+        auto* w9 = device.get();
+
+        if (w9 == nullptr || ! w9->writeFirmwareBlock (i, image.data() + (size_t) i * W9FirmwareImage::blockBytes))
+            return false;
+
+        progress = i * 100 / (W9FirmwareImage::blockCount - 1);
+    }
+
+    return true;
+}
+}
+
+void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile, std::atomic<int>& progress)
+{
+    progress = 0;
+    bool failed = true;
+
+    if (auto* w9 = device.get(); w9 != nullptr && w9->isInUpdateMode)
+    {
+        w9->isUpdating = true;
+        std::vector<juce::uint8> image;
+
+        if (readImage (imageFile, image))
+            failed = ! sendImage (device, image, progress);
+    }
+
+    if (auto* w9 = device.get())
+        w9->isUpdating = false;
+    else
+        failed = true;
+
+    progress = failed ? -2 : -1;
 }

@@ -14,9 +14,16 @@ struct W9FirmwareImage
     static constexpr int imageBytes = blockBytes * blockCount;   // 389,120
 };
 
+/** Whether the file can be sent to a W9 at all: an existing, readable file of at least
+    389,120 bytes (only the first 389,120 are sent). A shorter file would leave part of the
+    device's flash undefined, so it is refused before anything is sent.
+*/
+bool isW9FirmwareFileUsable (const juce::File& imageFile);
+
 /** The body of a W9 update thread: reads the image file and sends it block by block to a W9
     that runs its update mode. progress goes from 0 to 100 while it runs and ends at -1 for
-    success or -2 for failure.
+    success or -2 for failure. Nothing is sent, and the end is -2, when the device is not in its
+    update mode or the file is not usable (see isW9FirmwareFileUsable).
 */
 void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile,
                          std::atomic<int>& progress);

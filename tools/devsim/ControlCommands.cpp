@@ -1,4 +1,5 @@
 #include "ControlCommands.h"
+#include "ControlUpdateCommands.h"
 #include "SimFrame.h"
 
 #include <algorithm>
@@ -96,7 +97,8 @@ std::string ControlCommands::run (const std::string& line)
     if (verb == "help")
         return "ok list | fault DEV WORD... | alarm DEV psu1|psu2|vref|sync1|sync2|sync3 on|off | param DEV NUM [VALUE]"
                " | property DEV NAME [VALUE...] | name DEV [PRESET] | config DEV | violations [DEV] | frames DEV [COUNT]"
-               " | clear DEV | update DEV on|off | firmware DEV | flash DEV ADDRESS COUNT | announce | quit";
+               " | clear DEV | update DEV on|off | firmware DEV [image] | flash DEV ADDRESS COUNT [crc]"
+               " | flashinfo DEV [W0 W1 W2 W3] | flashimage DEV [ADDRESS] | announce | quit";
 
     if (verb == "list")
     {
@@ -244,20 +246,10 @@ std::string ControlCommands::deviceCommand (const std::string& line, const std::
         return "ok";
     }
 
-    if (verb == "firmware")
-        return "ok blocks=" + std::to_string (sim.firmwareBlocksGood) + " bad=" + std::to_string (sim.firmwareBlocksBad)
-               + " chunks=" + std::to_string (sim.firmwareChunks);
+    std::string answer;
 
-    if (verb == "flash" && w.size() == 4 && ! sim.flash.empty())
-    {
-        const auto address = std::strtoul (w[2].c_str(), nullptr, 0);
-        const auto count = std::min<unsigned long> (256, std::strtoul (w[3].c_str(), nullptr, 0));
-
-        if (address > sim.flash.size() || count > sim.flash.size() - address)
-            return "error beyond the end of flash";
-
-        return "ok " + SimFrame::toHex (sim.flash.data() + address, count);
-    }
+    if (runUpdateCommand (w, sim, answer))
+        return answer;
 
     return "error unknown command: " + line;
 }

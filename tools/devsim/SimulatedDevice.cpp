@@ -59,6 +59,21 @@ bool parseVersion (const std::string& text, uint8_t (&version)[3])
     return true;
 }
 
+bool parseUnsigned (const std::string& text, uint32_t& value)
+{
+    if (text.empty())
+        return false;
+
+    char* end = nullptr;
+    const auto v = std::strtoull (text.c_str(), &end, 0);
+
+    if (end == nullptr || *end != 0 || v > 0xFFFFFFFFull || text[0] == '-')
+        return false;
+
+    value = (uint32_t) v;
+    return true;
+}
+
 std::string firstBytes (const std::string& text, size_t count)
 {
     return text.substr (0, std::min (count, text.size()));
@@ -72,21 +87,6 @@ std::string fieldText (const uint8_t* bytes, size_t count)
         ++n;
 
     return std::string (reinterpret_cast<const char*> (bytes), n);
-}
-
-uint32_t crc32 (const uint8_t* data, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-
-    for (size_t i = 0; i < size; ++i)
-    {
-        crc ^= data[i];
-
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-
-    return crc ^ 0xFFFFFFFFu;
 }
 
 const std::pair<int, float> w9Defaults[] =
@@ -143,6 +143,8 @@ bool Faults::apply (const std::string& word)
     if (key == "late" && hasValue)        { lateMs = value; return true; }
     if (key == "short" && hasValue)       { shortBytes = std::min (value, 63); return true; }
     if (key == "close-after" && hasValue) { closeAfter = value; return true; }
+    if (key == "stall-block" && hasValue) { stallBlock = value; return true; }
+    if (key == "no-stall-block")          { stallBlock = -1; return true; }
 
     return false;
 }
@@ -161,6 +163,7 @@ std::string Faults::describe() const
     if (closeAfter > 0) add ("close-after:" + std::to_string (closeAfter));
     if (answerWrites)   add ("answer-writes");
     if (udpSilent)      add ("udp-silent");
+    if (stallBlock >= 0) add ("stall-block:" + std::to_string (stallBlock));
 
     return text.empty() ? "none" : text;
 }
@@ -239,6 +242,8 @@ bool DeviceConfig::parse (const std::string& description, DeviceConfig& config, 
         else if (key == "restart")      ok = parseInt (value, config.restartMs) && config.restartMs >= 0;
         else if (key == "flashmode")    ok = parseInt (value, number) && (config.flashMode = (uint32_t) number, true);
         else if (key == "copy")         ok = parseInt (value, number) && (config.copyEnable = (uint32_t) number, true);
+        else if (key == "flashbase")    ok = parseUnsigned (value, config.flashBase);
+        else if (key == "staging")      ok = parseUnsigned (value, config.flashStaging);
         else if (key == "props")        ok = value == "none" && (config.defaultProperties = false, true);
         else if (key == "prop" || key == "roprop")
         {
@@ -295,7 +300,6 @@ SimulatedDevice::SimulatedDevice (const DeviceConfig& c)
         for (auto& d : w9Defaults)
             parameters[d.first] = d.second;
 
-        firmwareImage.assign (95 * 4096, 0xFF);
     }
     else
     {
@@ -331,7 +335,10 @@ SimulatedDevice::SimulatedDevice (const DeviceConfig& c)
             "MeterMode=PPM\n",
         };
 
-        flash.assign (flashSize, 0xFF);
+        flashInfo[0] = config.flashBase;
+        flashInfo[1] = config.copyEnable;
+        flashInfo[2] = config.flashMode;
+        flashInfo[3] = config.flashStaging;
     }
 }
 
@@ -660,63 +667,9 @@ void SimulatedDevice::handleW9 (const uint8_t* frame, Outcome& outcome)
         }
 
         case 0x03:
-        {
-            const auto* d = frame + SimFrame::dataOffset;
-
-            if (! updateMode)
-                addViolation ("firmware block header outside update mode");
-
-            firmwareBlock = SimFrame::get16 (d);
-            firmwareCrc = SimFrame::get32 (d + 4);
-            nextChunk = 0;
-            blockBuffer.assign (4096, 0);
-
-            if (SimFrame::get16 (d + 2) != 95 || firmwareBlock >= 95)
-                addViolation ("firmware block header: block " + std::to_string (firmwareBlock) + " of " + std::to_string (SimFrame::get16 (d + 2)));
-
-            outcome.hasReply = true;
-            outcome.reply = reply (frame, nullptr, 0);
-            break;
-        }
-
         case 0x01:
-        {
-            const auto chunk = SimFrame::get16 (frame + 9);
-            ++firmwareChunks;
-
-            if (! updateMode)
-                addViolation ("firmware chunk outside update mode");
-
-            if (firmwareBlock < 0 || chunk != nextChunk || chunk > 127)
-            {
-                addViolation ("firmware chunk " + std::to_string (chunk) + " out of order (expected " + std::to_string (nextChunk) + ")");
-            }
-            else
-            {
-                std::memcpy (blockBuffer.data() + 32 * chunk, frame + SimFrame::dataOffset, 32);
-                ++nextChunk;
-
-                if (chunk == 127)
-                {
-                    if (crc32 (blockBuffer.data(), blockBuffer.size()) == firmwareCrc && firmwareBlock < 95)
-                    {
-                        ++firmwareBlocksGood;
-                        std::memcpy (firmwareImage.data() + 4096 * (size_t) firmwareBlock, blockBuffer.data(), 4096);
-                    }
-                    else
-                    {
-                        ++firmwareBlocksBad;
-                        addViolation ("firmware block " + std::to_string (firmwareBlock) + ": CRC mismatch");
-                    }
-
-                    firmwareBlock = -1;
-                }
-            }
-
-            outcome.hasReply = true;
-            outcome.reply = reply (frame, nullptr, 0);
+            handleFirmware (frame, outcome);
             break;
-        }
 
         default:
             break;
@@ -813,60 +766,12 @@ void SimulatedDevice::handleBrowser (const uint8_t* frame, Outcome& outcome)
         }
 
         case 0x38:
-            SimFrame::put32 (data, 0);
-            SimFrame::put32 (data + 4, config.copyEnable);
-            SimFrame::put32 (data + 8, config.flashMode);
-            SimFrame::put32 (data + 12, stagingAddress);
-            outcome.reply = reply (frame, data, 16);
-            break;
-
         case 0x81:
-        {
-            const auto sector = (uint32_t) SimFrame::get16 (frame + 9);
-
-            if ((uint64_t) (sector + 1) * sectorSize <= flash.size())
-            {
-                std::fill (flash.begin() + sector * sectorSize, flash.begin() + (sector + 1) * sectorSize, (uint8_t) 0xFF);
-                ++sectorsErased;
-            }
-            else
-            {
-                addViolation ("erase: no sector " + std::to_string (sector));
-            }
-
-            outcome.reply = reply (frame, nullptr, 0);
-            break;
-        }
-
         case 0x83:
-            flashAddress = SimFrame::get32 (d);
-            outcome.reply = reply (frame, nullptr, 0);
-            break;
-
         case 0x84:
         case 0x85:
-        {
-            const auto n = std::min<uint32_t> (32, frame[7]);
-
-            if ((uint64_t) flashAddress + n > flash.size())
-            {
-                addViolation ("flash access beyond the end of flash at " + std::to_string (flashAddress));
-            }
-            else if (frame[8] == 0x84)
-            {
-                // Programming only clears bits, as on real flash: an unerased area shows it.
-                for (uint32_t i = 0; i < n; ++i)
-                    flash[flashAddress + i] &= d[i];
-            }
-            else
-            {
-                std::memcpy (data, flash.data() + flashAddress, n);
-            }
-
-            flashAddress += n;
-            outcome.reply = reply (frame, data, frame[8] == 0x85 ? n : 0, frame[7]);
-            break;
-        }
+            handleFlash (frame, outcome);
+            return;
 
         default:
             return;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "SimFlash.h"
 #include "SimFrame.h"
+#include "SimW9Loader.h"
 
 #include <chrono>
 #include <cstdint>
@@ -23,6 +25,7 @@ struct Faults
     int closeAfter = 0;         // a connection is closed after this many requests (0 = never)
     bool answerWrites = false;  // commands that expect no reply get one anyway
     bool udpSilent = false;     // discovery requests go unanswered
+    int stallBlock = -1;        // a W9 stops answering half way through this firmware block
 
     /** Applies one fault word ("silent", "late:1500", "none", ...); false when unknown. */
     bool apply (const std::string& word);
@@ -56,6 +59,8 @@ struct DeviceConfig
     int restartMs = 500;            // how long a restart into or out of update mode takes
     uint32_t flashMode = 3;
     uint32_t copyEnable = 1;
+    uint32_t flashBase = 0;             // flash information word 0: base of the final image area
+    uint32_t flashStaging = 0x400000;   // flash information word 3: where an update is staged
     bool defaultProperties = true;
     std::vector<SimProperty> extraProperties;
     Faults faults;
@@ -110,17 +115,13 @@ public:
     bool setPropertyValue (const std::string& name, const std::string& value);
     std::string getPropertyValue (const std::string& name) const;
 
-    // Flash (browser devices)
-    static constexpr uint32_t flashSize = 8u * 1024u * 1024u;
-    static constexpr uint32_t sectorSize = 262144u;
-    static constexpr uint32_t stagingAddress = 0x400000u;
-    std::vector<uint8_t> flash;
+    // Flash (browser devices): the memory and the four words of command 0x38
+    SimFlash flash;
+    uint32_t flashInfo[4] {};
     uint32_t flashAddress = 0;
-    int sectorsErased = 0;
 
     // Firmware (W9 update mode)
-    std::vector<uint8_t> firmwareImage;
-    int firmwareBlocksGood = 0, firmwareBlocksBad = 0, firmwareChunks = 0;
+    SimW9Loader w9Loader;
 
     //==============================================================================
     // What the device has seen
@@ -143,6 +144,8 @@ private:
     void writeParameter (int number, float value);
     void blockLevels (int block, uint8_t* data32) const;
     void receiveConfigurationLine (const std::string& line);
+    void handleFirmware (const uint8_t* frame, Outcome& outcome);
+    void handleFlash (const uint8_t* frame, Outcome& outcome);
 
     DeviceConfig config;
     std::string model, mac;
@@ -153,9 +156,6 @@ private:
     std::vector<std::string> incomingConfiguration;
     bool receivingConfiguration = false;
     int configurationCursor = 0;
-    int firmwareBlock = -1, nextChunk = 0;
-    uint32_t firmwareCrc = 0;
-    std::vector<uint8_t> blockBuffer;
     std::chrono::steady_clock::time_point started;
 };
 }
