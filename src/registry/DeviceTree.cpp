@@ -250,6 +250,10 @@ void DeviceTree::udpPacketReceived (const juce::uint8* data, int length, const j
     const auto mac = macTextOfReply (data);
     const auto ip = ipTextOf (senderAddress);
 
+    // Not even a probe of its own may reach a device while it takes an image.
+    if (auto* existing = getDevice (mac); existing != nullptr && existing->isUpdating)
+        return;
+
     juce::String modelCode;
 
     if (! probeDeviceModel (ip, mac, modelCode, options.devicePort))

@@ -47,10 +47,10 @@ void W9FirmwareUpdater::startThread (ZVKDevice& device, const juce::File& imageF
 
 bool W9FirmwareUpdater::acceptImageFile (const juce::File& imageFile)
 {
-    const auto size = imageFile.getSize();
-
-    if (size >= W9FirmwareImage::imageBytes)
+    if (isW9FirmwareFileUsable (imageFile))
         return true;
+
+    const auto size = imageFile.getSize();
 
     dialogs.showMessage ("ZVK Remote",
                          "The file " + imageFile.getFileName().quoted() + " holds " + juce::String (size)

@@ -1,5 +1,7 @@
 #include "UpdateFlowFixture.h"
 
+#include "FirmwareImageMaker.h"
+
 #include "update/FirmwareUpdater.h"
 #include "update/W9FirmwareTransfer.h"
 
@@ -157,47 +159,6 @@ TEST_F (UpdateFlowTest, BrowserUpdateThatFailsIsToldAndMarked)
 //==============================================================================
 namespace
 {
-/** Watches a simulated W9 from a thread of its own and silences it as soon as the given number
-    of blocks has arrived whole, so that it stops answering inside the next block.
-*/
-struct SilenceAfterBlocks
-{
-    SilenceAfterBlocks (devsim::DeviceSimulator& sim, int deviceIndex, int blocks)
-        : watcher ([&sim, deviceIndex, blocks, this]
-          {
-              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-
-              while (! stop && std::chrono::steady_clock::now() < end)
-              {
-                  sim.withDevice (deviceIndex, [&] (devsim::SimulatedDevice& d)
-                  {
-                      if (d.firmwareBlocksGood >= blocks && ! d.faults.silent)
-                      {
-                          d.faults.silent = true;
-                          silencedInBlock = d.firmwareBlocksGood;
-                      }
-                  });
-
-                  if (silencedInBlock >= 0)
-                      return;
-
-                  std::this_thread::sleep_for (std::chrono::microseconds (100));
-              }
-          })
-    {
-    }
-
-    ~SilenceAfterBlocks()
-    {
-        stop = true;
-        watcher.join();
-    }
-
-    std::atomic<bool> stop { false };
-    std::atomic<int> silencedInBlock { -1 };
-    std::thread watcher;
-};
-
 juce::MemoryBlock contentOf (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -254,9 +215,10 @@ TEST_F (UpdateFlowTest, TwoW9sTakeTheirImagesSideBySideAndReadComplete)
     {
         simulator->withDevice (index, [&] (devsim::SimulatedDevice& d)
         {
-            EXPECT_EQ (d.firmwareBlocksGood, 95);
-            ASSERT_EQ (d.firmwareImage.size(), (size_t) W9FirmwareImage::imageBytes);
-            EXPECT_EQ (std::memcmp (d.firmwareImage.data(), expected.getData(), d.firmwareImage.size()), 0);
+            EXPECT_EQ (d.w9Loader.blocksGood, 95);
+            EXPECT_EQ (d.w9Loader.receivedLength(), (size_t) W9FirmwareImage::imageBytes);
+            ASSERT_EQ (d.w9Loader.getImage().size(), (size_t) W9FirmwareImage::imageBytes);
+            EXPECT_EQ (std::memcmp (d.w9Loader.getImage().data(), expected.getData(), (size_t) W9FirmwareImage::imageBytes), 0);
         });
 
         // Told to leave its update mode.
@@ -275,24 +237,22 @@ TEST_F (UpdateFlowTest, W9ThatStopsAnsweringInBlockTenFailsVisiblyAtNinePercent)
     request (11);
     ASSERT_TRUE (awaitQuestion());
 
+    ASSERT_EQ (simulator->command ("fault " + std::to_string (a) + " stall-block:10").rfind ("ok", 0), 0u);
+    dialogs.fileAnswers = { writeImage (W9FirmwareImage::imageBytes) };
+    dialogs.answer (true);
+
     int highest = -1;
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&]
     {
-        SilenceAfterBlocks silence (*simulator, a, 10);
-        dialogs.fileAnswers = { writeImage (W9FirmwareImage::imageBytes) };
-        dialogs.answer (true);
+        if (auto p = node (11)[DeviceUpdateProgress_RO]; ! p.isVoid())
+            highest = std::max (highest, (int) p);
 
-        ASSERT_TRUE (zvktest::pumpUntil ([&]
-        {
-            if (auto p = node (11)[DeviceUpdateProgress_RO]; ! p.isVoid())
-                highest = std::max (highest, (int) p);
-
-            return (bool) node (11)[DeviceUpdateFailed_RO];
-        }, 30000));
-
-        ASSERT_EQ (silence.silencedInBlock.load(), 10);
-    }
+        return (bool) node (11)[DeviceUpdateFailed_RO];
+    }, 30000));
 
     EXPECT_EQ (highest, 9);
+    simulator->withDevice (a, [] (devsim::SimulatedDevice& d) { EXPECT_EQ (d.w9Loader.blocksGood, 10); });
     EXPECT_EQ (dialogs.messages(), std::vector<juce::String> { FirmwareUpdates::failedText });
     EXPECT_FALSE (node (11).hasProperty (DeviceUpdateComplete_RO));
     EXPECT_FALSE (node (11).hasProperty (DeviceUpdateProgress_RO));
@@ -335,7 +295,54 @@ TEST_F (UpdateFlowTest, NoPollOrReconnectionSlipsIntoARunningTransfer)
     EXPECT_EQ (requestCount (a) - heardAfter, 95 * 129);
 
     for (int i = 0; i <= lastChunk; ++i)
-        EXPECT_TRUE (frames[(size_t) i][8] == 0x01 || frames[(size_t) i][8] == 0x03) << "frame " << i;
+        EXPECT_TRUE (frames[(size_t) i][8] == 0x01 || frames[(size_t) i][8] == 0x03)
+            << "frame " << i << " of " << frames.size() << ": command " << (int) frames[(size_t) i][8];
 
     EXPECT_EQ (device (11), before);
+}
+
+TEST_F (UpdateFlowTest, WholeBrowserUpdateShowsItsSectionsAndLeavesTheImageInFlash)
+{
+    const auto b = addDevice ("browser", 11, "flashmode=3,copy=1");
+    startAndWait ({ 11 });
+
+    const std::vector<fwimage::Section> sections { fwimage::rawSection (5, fwimage::randomBytes (40000, 7)),
+                                                   fwimage::hexSection (fwimage::randomBytes (20000, 8)) };
+    const auto bytes = fwimage::browserImage (sections);
+    imageFile.getFile().replaceWithData (bytes.data(), bytes.size());
+
+    request (11);
+    dialogs.fileAnswers = { imageFile.getFile() };
+    dialogs.answer (true);
+    EXPECT_EQ (dialogs.shown.back().title, "Please select the firmware binary...");
+
+    juce::StringArray sectionsSeen;
+    bool percentShown = false;
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&]
+    {
+        auto n = node (11);
+
+        if (n.hasProperty (DeviceUpdateSection_RO))
+        {
+            sectionsSeen.addIfNotAlreadyThere (n[DeviceUpdateSection_RO].toString());
+            percentShown = percentShown || ((int) n[DeviceUpdateProgress_RO] > 0 && (int) n[DeviceUpdateProgress_RO] <= 100);
+        }
+
+        return (bool) n[DeviceInUpdateMode_RO] || (bool) n[DeviceUpdateFailed_RO];
+    }, 60000));
+
+    EXPECT_TRUE (dialogs.messages().empty()) << ::testing::PrintToString (dialogs.messages());
+    EXPECT_FALSE ((bool) node (11)[DeviceUpdateFailed_RO]);
+    EXPECT_FALSE (node (11).hasProperty (DeviceUpdateProgress_RO));
+    EXPECT_FALSE (node (11).hasProperty (DeviceUpdateSection_RO));
+    EXPECT_TRUE (percentShown);
+
+    for (auto* s : { "Transfer To Flash", "MCS To Flash", "CRC check", "Copying Flash" })
+        EXPECT_TRUE (sectionsSeen.contains (s)) << s << " not in " << sectionsSeen.joinIntoString (", ");
+
+    const auto report = simulator->command ("flashimage " + std::to_string (b));
+    EXPECT_EQ (report.rfind ("ok valid", 0), 0u) << report;
+    EXPECT_TRUE (awaitUpdateModeRequests (b, { 0 }));
+    EXPECT_FALSE (device (11)->isUpdating.load());
 }
