@@ -48,11 +48,6 @@ void FirmwareUpdates::w9InUpdateMode (W9Device& device)
     w9Updater.deviceReady (device);
 }
 
-bool FirmwareUpdates::isBusyWith (const ZVKDevice& device) const
-{
-    return device.isUpdating.load() || w9Updater.isBusyWith (device) || browserUpdater.isBusyWith (device);
-}
-
 //==============================================================================
 void FirmwareUpdates::updateProgress (W9Device* device, int percent)
 {

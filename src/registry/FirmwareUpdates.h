@@ -25,9 +25,6 @@ public:
     /** A W9 was filed that runs its update mode. */
     void w9InUpdateMode (W9Device& device);
 
-    /** Whether an update of the device waits for the user or runs. */
-    bool isBusyWith (const ZVKDevice& device) const;
-
     W9FirmwareUpdater& getW9Updater() noexcept                      { return w9Updater; }
     BrowserDeviceFirmwareUpdater& getBrowserUpdater() noexcept      { return browserUpdater; }
 
