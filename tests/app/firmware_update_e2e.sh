@@ -56,21 +56,22 @@ if [ "${1:-}" = "--inside" ]; then
         sleep 0.5
     }
 
-    # Picks a file in the program's file chooser by typing its path.
+    # Picks a file in the program's file chooser: a double click on row $3 of its list (the
+    # files of the home folder, by name).
     choose_file()
     {
         local chooser
         chooser="$(find_window '^Please select the firmware binary...$')" || fail "no file chooser appeared"
-        sleep 0.5
+        sleep 0.8
+        eval "$(xdotool getwindowgeometry --shell "$chooser")"
+        echo "file chooser at $X $Y $WIDTH $HEIGHT"
         shot "chooser-$2"
-        xdotool type --window "$chooser" --delay 20 "$1"
-        xdotool key --window "$chooser" Return
-        sleep 0.3
-        xdotool key --window "$chooser" Return
-        sleep 0.5
+        xdotool mousemove $((X + 200)) $((Y + 85 + 22 * $3)) click --repeat 2 --delay 80 1
+        sleep 0.8
     }
 
-    # Asks for an update from the context menu of the row at y (window coordinates).
+    # Asks for an update from the context menu of the row at y (window coordinates; the rows
+    # of the default grouping: "All", then the W9, then the browser device).
     request_update()
     {
         click_in "$main" 200 "$1" 1
@@ -96,7 +97,7 @@ if [ "${1:-}" = "--inside" ]; then
     request_update "$BROWSER_ROW_Y" browser
     confirm "the row's request" browser-1
     confirm "the browser update" browser-2
-    choose_file "$HOME/browser.bin" browser
+    choose_file "$HOME/browser.bin" browser 0
     for i in $(seq 1 40); do
         sleep 0.25
         [ "$i" = 6 ] && shot "browser-running"
@@ -106,9 +107,12 @@ if [ "${1:-}" = "--inside" ]; then
     request_update "$W9_ROW_Y" w9
     confirm "the row's request" w9-1
     confirm "the W9 update" w9-2
-    choose_file "$HOME/w9.bin" w9
-    sleep 1.5
-    shot "w9-running"
+    choose_file "$HOME/w9.bin" w9 1
+    # Its replies come a little late, so the transfer runs long enough to be seen.
+    for i in 1 2 3; do
+        sleep 1
+        shot "w9-running-$i"
+    done
 
     for _ in $(seq 1 120); do
         grep -q "Firmware update complete" "$HOME/../config/ZVK Remote/"RemoteLog_*.xml 2>/dev/null \
@@ -176,7 +180,7 @@ trap 'exit 130' INT TERM
 simnet_up "zvu$$" 11 13
 
 ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 --announce "$SIMNET_PREFIX.1:30303" --control 7000 \
-    --device "w9@10.77.0.11:9760,mac=02-5A-56-4B-00-11,name=Studio A,restart=1500" \
+    --device "w9@10.77.0.11:9760,mac=02-5A-56-4B-00-11,name=Studio A,restart=1500,fault=late:1" \
     --device "browser@10.77.0.13:9760,mac=02-5A-56-4B-00-13,name=Rack Left,http=none,restart=1500" \
     > "$work/sim.log" 2>&1 &
 sim_pid=$!
@@ -188,7 +192,7 @@ done
 grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start"
 
 ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$home" \
-    BROWSER_ROW_Y="${BROWSER_ROW_Y:-100}" W9_ROW_Y="${W9_ROW_Y:-140}" STOP_AFTER="${STOP_AFTER:-}" \
+    BROWSER_ROW_Y="${BROWSER_ROW_Y:-81}" W9_ROW_Y="${W9_ROW_Y:-62}" STOP_AFTER="${STOP_AFTER:-}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" 7000 \
     || fail "the program's part failed"
 
