@@ -20,16 +20,26 @@ void FirmwareUpdates::updateRequested (juce::ValueTree& node, ZVKDevice& device)
     // A new attempt: the mark of an earlier failure has said what it had to say.
     node.removeProperty (DeviceUpdateFailed_RO, nullptr);
 
-    if (auto* browser = dynamic_cast<BrowserDevice*> (&device))
+    // The node answers to the device's kind by name; only real device objects get updated.
+    if (device.getTypeName() == Browser.toString())
     {
         node.removeProperty (DeviceWantsUpdate_RO, nullptr);
         node.setProperty (DeviceOpen_RO, false, nullptr);
-        browserUpdater.requestUpdate (*browser);
-        browserUpdater.deviceReady (*browser);
+
+        if (auto* browser = dynamic_cast<BrowserDevice*> (&device))
+        {
+            browserUpdater.requestUpdate (*browser);
+            browserUpdater.deviceReady (*browser);
+        }
     }
-    else if (auto* w9 = dynamic_cast<W9Device*> (&device))
+    else if (device.getTypeName() == W9.toString())
     {
         node.setProperty (DeviceOpen_RO, false, nullptr);
+        auto* w9 = dynamic_cast<W9Device*> (&device);
+
+        if (w9 == nullptr)
+            return;
+
         w9Updater.requestUpdate (*w9);
 
         // A W9 that never hears the request would never come back in update mode, and every
