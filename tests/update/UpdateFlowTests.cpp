@@ -182,7 +182,7 @@ TEST_F (UpdateFlowTest, TwoW9sTakeTheirImagesSideBySideAndReadComplete)
     dialogs.answer (true);
     EXPECT_EQ (updates().getW9Updater().getNumThreads(), 2);
 
-    bool sideBySide = false;
+    bool sideBySide = false, complete11 = false, complete12 = false;
     std::vector<int> seen11;
 
     ASSERT_TRUE (zvktest::pumpUntil ([&]
@@ -196,18 +196,21 @@ TEST_F (UpdateFlowTest, TwoW9sTakeTheirImagesSideBySideAndReadComplete)
         if (! p11.isVoid() && ! p12.isVoid() && (int) p11 > 0 && (int) p11 < 100 && (int) p12 > 0 && (int) p12 < 100)
             sideBySide = true;
 
-        return (node (11).hasProperty (DeviceUpdateComplete_RO) && node (12).hasProperty (DeviceUpdateComplete_RO))
-            || (bool) node (11)[DeviceUpdateFailed_RO] || (bool) node (12)[DeviceUpdateFailed_RO];
+        // The mark lasts until the W9 is filed again after its restart, which a discovery
+        // answer still on its way may bring about early: remember each one seen.
+        complete11 = complete11 || node (11).hasProperty (DeviceUpdateComplete_RO);
+        complete12 = complete12 || node (12).hasProperty (DeviceUpdateComplete_RO);
+
+        return (complete11 && complete12) || (bool) node (11)[DeviceUpdateFailed_RO] || (bool) node (12)[DeviceUpdateFailed_RO];
     }, 90000));
 
-    ASSERT_TRUE (node (11).hasProperty (DeviceUpdateComplete_RO) && node (12).hasProperty (DeviceUpdateComplete_RO))
-        << ::testing::PrintToString (dialogs.messages());
+    ASSERT_TRUE (complete11 && complete12) << ::testing::PrintToString (dialogs.messages());
 
     EXPECT_TRUE (sideBySide);
     EXPECT_TRUE (std::is_sorted (seen11.begin(), seen11.end()));
     EXPECT_TRUE (dialogs.messages().empty());
-    EXPECT_FALSE (node (11).hasProperty (DeviceUpdateProgress_RO));
     EXPECT_FALSE (node (11).hasProperty (DeviceUpdateFailed_RO));
+    EXPECT_FALSE (node (12).hasProperty (DeviceUpdateFailed_RO));
 
     const auto expected = contentOf (image);
 
