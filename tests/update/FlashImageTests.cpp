@@ -1,7 +1,10 @@
 #include "comms/SimFixture.h"
 #include "FirmwareImageMaker.h"
 #include "MemoryFlashDevice.h"
+#include "support/TestHelpers.h"
 #include "update/FlashImage.h"
+
+#include <thread>
 
 namespace
 {
@@ -280,4 +283,36 @@ TEST (FlashImage, ReceiveTimeoutIsLongForTheFlashInformationOnly)
 
     ASSERT_TRUE (flashImage (device, file.getFile(), quiet));
     EXPECT_EQ (device.timeouts, (std::vector<int> { 30000, 5000 }));
+}
+
+TEST_F (FlashImageTest, DeviceValuesChangeOnTheMessageThread)
+{
+    const auto d = addBrowser ("browser,flashmode=1");
+    auto device = connectBrowser (d);
+    const auto file = writeImage (fwimage::browserImage ({ fwimage::rawSection (1, fwimage::randomBytes (2000, 15)) }));
+    juce::StringArray sectionsSeen;
+
+    struct Watcher : juce::Value::Listener
+    {
+        juce::StringArray& seen;
+        explicit Watcher (juce::StringArray& s) : seen (s) {}
+
+        void valueChanged (juce::Value& v) override
+        {
+            EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            seen.add (v.toString());
+        }
+    } watcher (sectionsSeen);
+
+    device->getUpdateSection().addListener (&watcher);
+
+    bool result = false;
+    std::thread worker ([&] { result = flashImage (*device, file); });
+    worker.join();
+
+    ASSERT_TRUE (result);
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return device->getUpdateSection().toString() == "CRC check"
+                                                  && (int) device->getUpdateProgress().getValue() == 100; }, 2000));
+    EXPECT_FALSE (sectionsSeen.isEmpty());     // Value coalesces changes that arrive together
+    device->getUpdateSection().removeListener (&watcher);
 }

@@ -30,8 +30,8 @@ SimW9Loader::Result SimW9Loader::blockHeader (const uint8_t* frame, bool inUpdat
     if (count != blockCount || index >= blockCount)
         result.violations.push_back ("firmware block header: block " + std::to_string (index) + " of " + std::to_string (count));
 
-    // A transfer runs from block 0 upwards; starting again at 0 is a new transfer.
-    if (index != 0 && index != lastBlock + 1)
+    // Once a transfer has begun it runs upwards block by block; starting again at 0 is a new one.
+    if (lastBlock >= 0 && index != 0 && index != lastBlock + 1)
         result.violations.push_back ("firmware block " + std::to_string (index) + " out of order (expected "
                                      + std::to_string (lastBlock + 1) + ")");
 
