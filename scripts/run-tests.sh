@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite through CTest.
 # With --sanitize, builds and runs it under AddressSanitizer and UndefinedBehaviorSanitizer.
+# With --tsan, builds the tests of the code that runs threads (update, registry, comms) under
+# ThreadSanitizer in build-tsan and runs those only.
 # Tests that open windows run under Xvfb, so no display is needed. Run as root (the network
 # tests make their own network namespaces) or through sudo.
 set -euo pipefail
@@ -14,6 +16,27 @@ if [ "${1:-}" = "--sanitize" ]; then
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=0}"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+fi
+
+if [ "${1:-}" = "--tsan" ]; then
+    # The test programs of the code where threads meet; the rest has none of its own.
+    targets=(update_flow_tests registry_tests discovery_tests zvk_comms_tests)
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp}"
+
+    scripts/install-packages.sh
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVK_TSAN=ON
+    cmake --build build-tsan --target "${targets[@]}"
+
+    failed=0
+    for target in "${targets[@]}"; do
+        binary=$(find build-tsan/tests -type f -name "$target" -perm -u+x | head -n 1)
+        echo "=== $target (ThreadSanitizer)"
+        if ! (cd "$(dirname "$binary")" && "./$target" --gtest_brief=1); then
+            failed=1
+        fi
+    done
+    exit "$failed"
 fi
 
 scripts/install-packages.sh

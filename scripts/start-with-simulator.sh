@@ -129,7 +129,9 @@ esac
 simnet_reap_stale
 simnet_up "zvk$$" 11 12 13 14 15
 
-ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 --control 0 --quiet \
+# Devices announce themselves to the program after each restart, as real ones do when they
+# come back from (or go into) their firmware-update mode.
+ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 --control 0 --quiet --announce "$SIMNET_PREFIX.1:30303" \
     --device "w9@10.77.0.11,mac=02-5A-56-4B-00-11,name=Studio A" \
     --device "w9@10.77.0.12,mac=02-5A-56-4B-00-12,name=Studio B" \
     --device "browser@10.77.0.13,mac=02-5A-56-4B-00-13,name=Rack Left,location=Machine Room" \

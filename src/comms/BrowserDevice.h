@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comms/LockedValueSource.h"
 #include "comms/ZVKDevice.h"
 
 /** A device with its own web page and its own property list: every model but the W9. */
@@ -62,17 +63,19 @@ public:
     bool readFlashData (juce::uint8* output, int numBytes);
 
     //==============================================================================
-    /** Percent done of a running firmware update, watched by the update thread. */
+    /** Percent done of a running firmware update, watched by the update thread. The update
+        thread may set it; its listeners are told on the message thread.
+    */
     juce::Value& getUpdateProgress() noexcept     { return updateProgress; }
 
-    /** The running phase of a firmware update, as text. */
+    /** The running phase of a firmware update, as text; set and told like the progress. */
     juce::Value& getUpdateSection() noexcept      { return updateSection; }
 
 private:
     bool writeText (juce::uint8 command, int index, const juce::String& text);
 
-    juce::Value updateProgress { juce::var (0) };
-    juce::Value updateSection { juce::var (juce::String()) };
+    juce::Value updateProgress { LockedValueSource::makeValue (0) };
+    juce::Value updateSection { LockedValueSource::makeValue (juce::String()) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserDevice)
 };

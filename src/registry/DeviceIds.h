@@ -32,6 +32,7 @@ namespace DeviceIds
     inline const juce::Identifier DeviceUpdateProgress_RO   { "DeviceUpdateProgress_RO" };
     inline const juce::Identifier DeviceUpdateSection_RO    { "DeviceUpdateSection_RO" };
     inline const juce::Identifier DeviceUpdateComplete_RO   { "DeviceUpdateComplete_RO" };
+    inline const juce::Identifier DeviceUpdateFailed_RO     { "DeviceUpdateFailed_RO" };   // the last update failed
     inline const juce::Identifier DeviceWantsLoadConfig_RO  { "DeviceWantsLoadConfig_RO" };
     inline const juce::Identifier DeviceLoadConfigs_RO      { "DeviceLoadConfigs_RO" };
     inline const juce::Identifier DeviceSaveConfig_RO       { "DeviceSaveConfig_RO" };

@@ -3,6 +3,7 @@
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/DeviceProbe.h"
 #include "comms/W9EthernetDevice.h"
+#include "registry/FirmwareUpdates.h"
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
@@ -45,6 +46,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
                                                                         : DeviceChangeDetector::createSystemSource())
 {
     settings = std::make_unique<ZVKApplicationProperties>();
+    firmwareUpdates = std::make_unique<FirmwareUpdates> (*this, dialogs, eventLog);
     groupComparator = std::make_unique<GroupComparator>();
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
@@ -76,6 +78,9 @@ DeviceTree::~DeviceTree()
     stopTimer (supervisionTimer);
     cancelPendingUpdate();
     sortTerms.removeListener (this);
+
+    // Running updates end before any device object goes.
+    firmwareUpdates.reset();
 
     for (auto child : registryTree)
         child.setProperty (Online_RO, false, nullptr);
@@ -194,9 +199,16 @@ void DeviceTree::addDevice (ZVKDevice* device)
         if (auto displayNode = findDisplayNode (key); displayNode.isValid())
         {
             if (device->isInUpdateMode)
+            {
                 displayNode.setProperty (DeviceUpdateProgress_RO, 0, nullptr);
+
+                if (auto* w9 = dynamic_cast<W9Device*> (device))
+                    firmwareUpdates->w9InUpdateMode (*w9);
+            }
             else
+            {
                 displayNode.removeProperty (DeviceUpdateProgress_RO, nullptr);
+            }
         }
     }
 
@@ -243,6 +255,10 @@ void DeviceTree::udpPacketReceived (const juce::uint8* data, int length, const j
     const auto mac = macTextOfReply (data);
     const auto ip = ipTextOf (senderAddress);
 
+    // Not even a probe of its own may reach a device while it takes an image.
+    if (auto* existing = getDevice (mac); existing != nullptr && existing->isUpdating)
+        return;
+
     juce::String modelCode;
 
     if (! probeDeviceModel (ip, mac, modelCode, options.devicePort))
@@ -260,6 +276,11 @@ void DeviceTree::devicesChanged()
 
 bool DeviceTree::connectDevice (const juce::String& ip, const juce::String& mac, const juce::String& modelCode)
 {
+    // An update thread owns the connection of a device it updates: nothing may reconnect,
+    // re-read or replace that device meanwhile.
+    if (auto* existing = getDevice (mac); existing != nullptr && existing->isUpdating)
+        return true;
+
     if (modelCode == "PLV2")
         return connectW9Device (ip, mac);
 
@@ -433,6 +454,16 @@ void DeviceTree::timerCallback (int timerID)
 //==============================================================================
 void DeviceTree::resetDevices()
 {
+    // Deleting a device object would pull it from under its update thread.
+    for (const auto& entry : devices)
+    {
+        if (entry.second->isUpdating)
+        {
+            dialogs.showMessage ("ZVK Remote", "A firmware update is running. The known devices can be cleared once it has finished.");
+            return;
+        }
+    }
+
     TreeFiles::clearFile (knownDeviceFile);
 
     configurationFlows.clearQueue();
@@ -560,14 +591,12 @@ void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& pr
     }
     else if (property == DeviceWantsUpdate_RO && node.hasProperty (property) && (bool) node[property])
     {
-        if (isBrowser)
-            node.removeProperty (property, nullptr);
-
         if (isBrowser || isW9)
-            node.setProperty (DeviceOpen_RO, false, nullptr);
+            firmwareUpdates->updateRequested (node, device);
     }
 
-    if (editableProperties().contains (property) && node.hasProperty (property))
+    // While an update thread owns the connection the value stays in the tree only.
+    if (editableProperties().contains (property) && node.hasProperty (property) && ! device.isUpdating)
         device.setProperty (property.toString(), node[property].toString());
 }
 

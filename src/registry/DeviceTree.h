@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+class FirmwareUpdates;
 class UserDialogs;
 
 /** The registry: the program's single model of every device ever seen.
@@ -126,6 +127,9 @@ public:
     ConfigurationFlows& getConfigurationFlows() noexcept       { return configurationFlows; }
     DeviceChangeDetector& getDeviceChangeDetector() noexcept   { return deviceChangeDetector; }
 
+    /** The two firmware updaters and the reactions to their threads. */
+    FirmwareUpdates& getFirmwareUpdates() noexcept  { return *firmwareUpdates; }
+
     /** How many times the known-device file was written; lets tests see the debounce. */
     int getNumSaves() const noexcept           { return numSaves; }
 
@@ -174,6 +178,7 @@ private:
     ConfigurationFlows configurationFlows { dialogs };
     DeviceChangeDetector deviceChangeDetector;
     EventLog eventLog { dialogs };
+    std::unique_ptr<FirmwareUpdates> firmwareUpdates;
     bool broadcastEnabled = true;
     std::unique_ptr<UdpDiscovery> discovery;
     std::unique_ptr<ZVKApplicationProperties> settings;

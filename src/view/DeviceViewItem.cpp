@@ -144,15 +144,19 @@ DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& 
     const bool wantsUpdate = n[DeviceWantsUpdate_RO];
     const bool hasProgress = n.hasProperty (DeviceUpdateProgress_RO);
     const bool updateComplete = n.hasProperty (DeviceUpdateComplete_RO);
+    const bool updateFailed = n[DeviceUpdateFailed_RO];
     const bool updating = hasProgress && ! offline;
-    const bool hasStatus = offline || wantsUpdate || hasProgress || updateComplete;
+    const bool hasStatus = offline || wantsUpdate || hasProgress || updateComplete || updateFailed;
 
     RowLook look;
     look.updating = updating;
     look.progress = (int) n[DeviceUpdateProgress_RO];
     look.textX = updating ? updatingTextX : ((reachable || hasStatus) ? iconTextX : 0);
 
-    if (updateComplete || hasProgress || wantsUpdate)
+    // A failed update outshouts everything but a new request: the unit may not run at all.
+    if (updateFailed && ! wantsUpdate)
+        look.textColour = offlineColour;
+    else if (updateComplete || hasProgress || wantsUpdate)
         look.textColour = pendingColour;
     else if (offline)
         look.textColour = offlineColour;
@@ -168,6 +172,8 @@ DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& 
 
     if (wantsUpdate)
         look.suffix = " [Pending Update]";
+    else if (updateFailed)
+        look.suffix = " [Update Failed]";
     else if (updateComplete)
         look.suffix = " [Update Complete]";
     else if (offline)

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "comms/DeviceRef.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+class UserDialogs;
+
+/** What the two updaters share: the requested and ready lists, the one confirmation and the
+    one choice of image file for all ready devices, and the cancel.
+
+    All of it runs on the message thread. The boxes answer later (or at once, when scripted),
+    so the devices asked about travel with the question as a batch; the lists are free for
+    the next request as soon as the question is out.
+*/
+class FirmwareUpdater
+{
+public:
+    explicit FirmwareUpdater (UserDialogs& dialogs);
+    virtual ~FirmwareUpdater();
+
+    /** Notes that an update was asked for the device (by its MAC text). */
+    void requestUpdate (ZVKDevice& device);
+
+    /** Takes back a request that cannot be carried out. */
+    void withdrawRequest (ZVKDevice& device);
+
+    /** The device can be updated now; starts the updates once every requested one is. A device
+        already waiting for the user's answer or updating is not taken twice.
+    */
+    void deviceReady (ZVKDevice& device);
+
+    /** Whether the ready devices may go ahead. */
+    virtual bool allDevicesReady() const = 0;
+
+    /** Asks for confirmation and the image file, then starts one thread per ready device. */
+    void startUpdates();
+
+    /** Finishes every ready device without an update, the last one first. */
+    void cancelUpdates();
+
+    /** "Are you sure you want to update the firmware on 2 W9's ? " */
+    static juce::String confirmationText (int numDevices, const juce::String& typeName);
+
+    static inline const juce::String chooserTitle { "Please select the firmware binary..." };
+    static inline const juce::String chooserPatterns { "*.bin" };
+
+    const juce::StringArray& getRequested() const noexcept  { return requested; }
+    int getNumReady() const noexcept                        { return (int) ready.size(); }
+
+    /** Whether the device waits for the user's answer or has a thread running. */
+    bool isBusyWith (const ZVKDevice& device) const;
+
+protected:
+    /** A device and the MAC text it had when it became ready (kept for when it is gone). */
+    struct Entry
+    {
+        DeviceRef<ZVKDevice> device;
+        juce::String macAddress;
+    };
+
+    using Batch = std::vector<Entry>;
+
+    /** Creates, keeps and starts the thread for one device. */
+    virtual void startThread (ZVKDevice& device, const juce::File& imageFile) = 0;
+
+    /** The updater's own end of a device's update (thread is null for a cancel). */
+    virtual void finishDevice (ZVKDevice* device) = 0;
+
+    /** False when the file cannot be sent to this kind of device; the user has been told why. */
+    virtual bool acceptImageFile (const juce::File&)   { return true; }
+
+    /** Removes the device from ready and from the devices being looked after (and with it
+        any device object that is gone).
+    */
+    void forgetDevice (ZVKDevice* device);
+
+    UserDialogs& dialogs;
+    juce::StringArray requested;
+    Batch ready;
+
+private:
+    void confirmed (Batch batch);
+    void fileChosen (Batch batch, std::optional<juce::File> file);
+    void cancel (const Batch& batch);
+
+    std::vector<DeviceRef<ZVKDevice>> busy;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FirmwareUpdater)
+    JUCE_DECLARE_NON_COPYABLE (FirmwareUpdater)
+};

@@ -1,0 +1,90 @@
+#include "update/UpdateBrowserFThread.h"
+
+#include "comms/LockedValueSource.h"
+#include "registry/UserDialogs.h"
+#include "update/FlashImage.h"
+
+UpdateBrowserFThread::UpdateBrowserFThread (const juce::File& imageFile, UserDialogs& d)
+    : juce::Thread ("ZVK Firmware Update"), file (imageFile), dialogs (d),
+      result (LockedValueSource::makeValue())
+{
+}
+
+UpdateBrowserFThread::~UpdateBrowserFThread()
+{
+    stopListening();
+    result.removeListener (this);
+    waitForThreadToExit (-1);
+}
+
+void UpdateBrowserFThread::start (BrowserDevice* browser, Listener* listener)
+{
+    device = browser;
+    addListener (listener);
+
+    if (browser != nullptr)
+    {
+        deviceSection.referTo (browser->getUpdateSection());
+        deviceProgress.referTo (browser->getUpdateProgress());
+        deviceSection.addListener (this);
+        deviceProgress.addListener (this);
+
+        // Set before the thread exists, so that no poll or reconnection of the registry can
+        // slip in between the start and the first exchange.
+        browser->isUpdating = true;
+    }
+
+    result.addListener (this);
+    startThread();
+}
+
+void UpdateBrowserFThread::run()
+{
+    auto* browser = device.get();
+
+    if (browser == nullptr)
+        return;
+
+    browser->isUpdating = true;
+    const bool worked = flashImage (*browser, file);
+    browser->isUpdating = false;
+
+    result = worked;
+}
+
+void UpdateBrowserFThread::valueChanged (juce::Value& value)
+{
+    auto* browser = device.get();
+
+    if (value.refersToSameSourceAs (result))
+    {
+        if (! (bool) result.getValue())
+            dialogs.showMessage ("ZVK Remote", " Firmware update failed");
+
+        if (browser != nullptr)
+        {
+            stopListening();
+            listeners.notifyListeners ([this, browser] (Listener& l) { l.updateFinished (browser, this); });
+        }
+
+        return;
+    }
+
+    if (browser == nullptr)
+        return;
+
+    if (value.refersToSameSourceAs (deviceSection))
+        section = deviceSection.toString();
+    else if (value.refersToSameSourceAs (deviceProgress))
+        percent = (int) deviceProgress.getValue();
+    else
+        return;
+
+    listeners.notifyListeners ([this, browser] (Listener& l) { l.updateProgress (browser, section, percent); });
+}
+
+void UpdateBrowserFThread::stopListening()
+{
+    deviceSection.removeListener (this);
+    deviceProgress.removeListener (this);
+}

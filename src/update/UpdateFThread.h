@@ -1,0 +1,66 @@
+#pragma once
+
+#include "comms/DeviceRef.h"
+#include "comms/Notifier.h"
+#include "comms/W9Device.h"
+
+#include <atomic>
+
+/** The thread that sends one firmware image to one W9, and reports how far it has come.
+
+    The transfer runs on the thread; everything else (the listeners, the 50 ms progress
+    timer) runs on the message thread. The two share only atomics.
+*/
+class UpdateFThread : public juce::Thread,
+                      private juce::Timer
+{
+public:
+    /** Told on the message thread, the last added listener first. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** percent: 0 to 100 while the image goes out. */
+        virtual void updateProgress (W9Device*, int /*percent*/) {}
+
+        /** The transfer has ended; device is null when the device object is gone. */
+        virtual void updateFinished (W9Device*, UpdateFThread*) {}
+    };
+
+    /** The thread is not started. */
+    explicit UpdateFThread (const juce::File& imageFile);
+
+    /** Waits for a running transfer to end: stopping it half way would leave the device with
+        part of an image.
+    */
+    ~UpdateFThread() override;
+
+    /** Starts the transfer to device, with listener added to the listeners. */
+    void start (W9Device* device, Listener* listener);
+
+    void addListener (Listener* listener)       { listeners.addListener (listener); }
+    void removeListener (Listener* listener)    { listeners.removeListener (listener); }
+
+    /** 0 to 100 while running, -1 after a transfer that worked, -2 after one that failed. */
+    int getProgress() const noexcept            { return progress.load(); }
+
+    /** True once the transfer has ended and it worked. */
+    bool succeeded() const noexcept             { return finished.load() && progress.load() == -1; }
+
+    const juce::File& getFile() const noexcept  { return file; }
+
+    static constexpr int reportIntervalMs = 50;
+
+private:
+    void run() override;
+    void timerCallback() override;
+
+    const juce::File file;
+    DeviceRef<W9Device> device;
+    std::atomic<int> progress { 0 };
+    std::atomic<bool> finished { false };
+    Notifier<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateFThread)
+};

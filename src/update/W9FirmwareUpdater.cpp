@@ -1,0 +1,85 @@
+#include "update/W9FirmwareUpdater.h"
+
+#include "registry/UserDialogs.h"
+#include "update/W9FirmwareTransfer.h"
+
+W9FirmwareUpdater::W9FirmwareUpdater (UserDialogs& d, UpdateFThread::Listener& r)
+    : FirmwareUpdater (d), registry (r)
+{
+}
+
+W9FirmwareUpdater::~W9FirmwareUpdater()
+{
+    cancelPendingUpdate();
+    retired.clear();
+    threads.clear();
+}
+
+bool W9FirmwareUpdater::allDevicesReady() const
+{
+    if (requested.isEmpty())
+        return true;
+
+    if ((int) ready.size() != requested.size())
+        return false;
+
+    for (auto& r : ready)
+        if (! requested.contains (r.macAddress))
+            return false;
+
+    return true;
+}
+
+void W9FirmwareUpdater::startThread (ZVKDevice& device, const juce::File& imageFile)
+{
+    auto* w9 = dynamic_cast<W9Device*> (&device);
+
+    if (w9 == nullptr)
+    {
+        forgetDevice (&device);
+        return;
+    }
+
+    auto* thread = threads.add (new UpdateFThread (imageFile));
+    thread->addListener (this);
+    thread->start (w9, &registry);
+}
+
+bool W9FirmwareUpdater::acceptImageFile (const juce::File& imageFile)
+{
+    if (isW9FirmwareFileUsable (imageFile))
+        return true;
+
+    const auto size = imageFile.getSize();
+
+    dialogs.showMessage ("ZVK Remote",
+                         "The file " + imageFile.getFileName().quoted() + " holds " + juce::String (size)
+                             + " bytes, too few for a W9 firmware image (" + juce::String (W9FirmwareImage::imageBytes)
+                             + " bytes). Nothing was sent to the device.");
+    return false;
+}
+
+void W9FirmwareUpdater::finishDevice (ZVKDevice* device)
+{
+    updateFinished (dynamic_cast<W9Device*> (device), nullptr);
+}
+
+void W9FirmwareUpdater::updateFinished (W9Device* device, UpdateFThread* thread)
+{
+    forgetDevice (device);
+
+    if (const int index = threads.indexOf (thread); index >= 0)
+    {
+        // The thread is still walking its listeners: it goes once the walk is over.
+        retired.add (threads.removeAndReturn (index));
+        triggerAsyncUpdate();
+    }
+
+    if (device != nullptr && device->isConnected())
+        device->setUpdateMode (false);
+}
+
+void W9FirmwareUpdater::handleAsyncUpdate()
+{
+    retired.clear();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "update/FirmwareUpdater.h"
+#include "update/UpdateFThread.h"
+
+/** Updates W9s: a W9 is ready once it has restarted into its update mode and come back; the
+    updates start when every requested W9 is ready (or at once for a W9 that came back in
+    update mode unasked). Each W9 is told to leave its update mode when its update ends.
+*/
+class W9FirmwareUpdater : public FirmwareUpdater,
+                          public UpdateFThread::Listener,
+                          private juce::AsyncUpdater
+{
+public:
+    /** registry is the second listener of every thread started. */
+    W9FirmwareUpdater (UserDialogs& dialogs, UpdateFThread::Listener& registry);
+
+    /** Waits for every running transfer to end. */
+    ~W9FirmwareUpdater() override;
+
+    bool allDevicesReady() const override;
+
+    /** Forgets the device and its thread and tells the W9 to leave its update mode. */
+    void updateFinished (W9Device* device, UpdateFThread* thread) override;
+
+    int getNumThreads() const noexcept      { return threads.size(); }
+
+protected:
+    void startThread (ZVKDevice& device, const juce::File& imageFile) override;
+    void finishDevice (ZVKDevice* device) override;
+
+    /** A file shorter than one whole image is refused before anything is sent. */
+    bool acceptImageFile (const juce::File& imageFile) override;
+
+private:
+    void handleAsyncUpdate() override;
+
+    UpdateFThread::Listener& registry;
+    juce::OwnedArray<UpdateFThread> threads, retired;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (W9FirmwareUpdater)
+};
