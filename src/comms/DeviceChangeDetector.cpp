@@ -26,11 +26,22 @@ DeviceChangeDetector::~DeviceChangeDetector()
 
 void DeviceChangeDetector::deviceEventArrived()
 {
+    lastEventTime = juce::Time::getMillisecondCounter();
     startTimer (settleMs);
 }
 
 void DeviceChangeDetector::timerCallback()
 {
+    // A restarted JUCE timer can fire early (its thread counts time from before the restart),
+    // so the settling time is measured from the last event itself.
+    const auto sinceLastEvent = (int) (juce::Time::getMillisecondCounter() - lastEventTime);
+
+    if (sinceLastEvent < settleMs)
+    {
+        startTimer (settleMs - sinceLastEvent);
+        return;
+    }
+
     stopTimer();
 
     if (listener != nullptr)

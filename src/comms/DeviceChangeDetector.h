@@ -41,6 +41,7 @@ private:
     const juce::String name;
     std::unique_ptr<DeviceEventSource> source;
     DeviceChangeDetectorListener* listener = nullptr;
+    juce::uint32 lastEventTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceChangeDetector)
 };

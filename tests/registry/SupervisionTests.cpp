@@ -550,6 +550,9 @@ TEST_F (SupervisionTest, ProgramOnlyPropertiesReportedByADeviceAreIgnored)
 TEST_F (SupervisionTest, NewDeviceWhoseInformationReadFailsIsAFailedConnectionAndFiledNowhere)
 {
     // A W9 met in update mode is filed under the blank MAC text; nothing else may take its key.
+    // It is offered a firmware update at once: the question stays open, so it stays in its
+    // update mode for the whole test.
+    dialogs.leaveUnscriptedQuestionsOpen = true;
     addDevice ("w9", 15, "update=1");
 
     struct Case { const char* kind; int host; const char* fault; };

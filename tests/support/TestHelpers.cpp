@@ -75,6 +75,10 @@ void FakeDialogs::askTwoButtons (const juce::String& title, const juce::String& 
         answer = twoButtonAnswers.front();
         twoButtonAnswers.pop_front();
     }
+    else if (leaveUnscriptedQuestionsOpen)
+    {
+        return;
+    }
 
     if (onAnswer)
         onAnswer (answer);

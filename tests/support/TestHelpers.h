@@ -44,6 +44,11 @@ public:
     std::deque<bool> twoButtonAnswers;                     // true = first button
     std::deque<std::optional<juce::File>> fileAnswers;     // nullopt = cancelled
 
+    /** When set, a question without a scripted answer stays open (as a box the user has not
+        answered yet) instead of being answered with the second button.
+    */
+    bool leaveUnscriptedQuestionsOpen = false;
+
     void showMessage (const juce::String& title, const juce::String& message, const juce::String& button) override;
     void showWarning (const juce::String& title, const juce::String& message, const juce::String& button) override;
     void askTwoButtons (const juce::String& title, const juce::String& message,
