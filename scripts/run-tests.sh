@@ -25,6 +25,7 @@ if [ "${1:-}" = "--tsan" ]; then
 
     scripts/install-packages.sh
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVK_TSAN=ON
     cmake --build build-tsan --target "${targets[@]}"
 
