@@ -10,6 +10,7 @@ build=build-fuzz
 
 scripts/install-packages.sh
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZVK_BUILD_FUZZERS=ON -DZVK_SANITIZE=ON -DZVK_BUILD_TESTS=OFF
