@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# End to end: the real program finds a simulated W9 on a virtual network and opens its own
+# editor, whose Status page reads the device live and whose Signal Flow page reads the mode.
+#
+# The simulator plays the W9 in one network namespace; the program runs with its defaults under
+# Xvfb in another, joined by a veth pair. The known-device file is seeded so that the W9's
+# editor was open in the last run: it must come back, at the fixed W9 size, when the device
+# comes online. The simulator's request log tells what the pages read. Screenshots of both
+# pages go to SHOT_DIR.
+#
+# Usage: w9_editor_e2e.sh PROGRAM SIMULATOR SOURCE_DIR [SHOT_DIR]
+set -euo pipefail
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The simulator's answer to one control command (the control port listens on the simulator's
+# own loopback, so this runs in its namespace).
+ask_simulator()
+{
+    ip netns exec "$SIMNET_DEV" python3 - "$control_port" "$1" << 'PY'
+import socket, sys
+with socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=5) as s:
+    s.sendall((sys.argv[2] + "\n").encode())
+    s.settimeout(2)
+    data = b""
+    try:
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except socket.timeout:
+        pass
+print(data.decode(errors="replace"))
+PY
+}
+
+if [ "${1:-}" = "--inside" ]; then
+    #==========================================================================
+    # In the program's namespace, with DISPLAY set by xvfb-run.
+    app="$2"; work="$3"; shots="$4"
+    pid=""
+    trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
+
+    # Waits (bounded) for a window whose name is $1; prints its id.
+    find_window()
+    {
+        local wid=""
+        for _ in $(seq 1 150); do
+            wid="$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)"
+            [ -n "$wid" ] && { echo "$wid"; return 0; }
+            sleep 0.2
+        done
+        return 1
+    }
+
+    # Waits (bounded) for the outer script to report that the simulator saw $1.
+    wait_for_mark()
+    {
+        for _ in $(seq 1 100); do
+            [ -f "$work/$1" ] && return 0
+            sleep 0.2
+        done
+        return 1
+    }
+
+    "$app" >> "$work/app.log" 2>&1 &
+    pid=$!
+
+    find_window '^ZVK Remote$' > /dev/null || fail "no main window appeared"
+    editor="$(find_window '^Studio A$')" || fail "the open W9's editor did not come back"
+    eval "$(xdotool getwindowgeometry --shell "$editor")"
+    echo "editor window at $X $Y $WIDTH $HEIGHT"
+    [ "$WIDTH $HEIGHT" = "611 462" ] || fail "the W9 editor should be 611 x 462"
+
+    touch "$work/editor-open"
+    wait_for_mark status-read || fail "the Status page never read the device"
+    sleep 1     # let the meters move before the picture
+    [ -z "$shots" ] || import -window "$editor" "$shots/w9-editor-status-e2e.png" 2>/dev/null || true
+
+    # The second tab, "Signal Flow", below the title bar.
+    xdotool mousemove --window "$editor" 155 40 click 1
+    touch "$work/signal-flow-clicked"
+    wait_for_mark signal-flow-read || fail "the Signal Flow page never read the mode"
+    sleep 1
+    [ -z "$shots" ] || import -window "$editor" "$shots/w9-editor-signal-flow-e2e.png" 2>/dev/null || true
+
+    kill -INT "$pid"
+    for _ in $(seq 1 150); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 15 s of SIGINT"
+    wait "$pid" || fail "the program ended with an error status"
+    pid=""
+    exit 0
+fi
+
+#==============================================================================
+app="$1"
+sim="$2"
+source_dir="$3"
+shots="${4:-}"
+
+[ "$(id -u)" = 0 ] || fail "needs root to make network namespaces"
+for tool in ip xvfb-run xdotool python3; do
+    command -v "$tool" > /dev/null || fail "needs $tool"
+done
+[ -x "$app" ] || fail "no program at $app"
+[ -x "$sim" ] || fail "no simulator at $sim"
+[ -z "$shots" ] || mkdir -p "$shots"
+
+# shellcheck source=../../scripts/simnet.sh
+source "$source_dir/scripts/simnet.sh"
+
+work="$(mktemp -d)"
+config="$work/config"
+folder="$config/ZVK Remote"
+mkdir -p "$folder" "$work/home"
+sim_pid=""
+inside_pid=""
+passed=0
+control_port=7311
+
+cleanup()
+{
+    # shellcheck disable=SC2086
+    simnet_stop $inside_pid $sim_pid
+    simnet_down
+    if [ "$passed" != 1 ]; then
+        for f in sim.log app.log; do
+            echo "----- $f"
+            tail -n 40 "$work/$f" 2>/dev/null || true
+        done
+        [ -f "$folder/ZVKRemote.xml" ] && { echo "----- ZVKRemote.xml"; cat "$folder/ZVKRemote.xml"; }
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+w9_mac=02-5A-56-4B-00-21
+w9_ip=10.77.0.21
+
+# The last run left the W9's editor open.
+cat > "$folder/ZVKRemote.xml" << XML
+<?xml version="1.0" encoding="UTF-8"?>
+<Devices WindowPosition_RO="40 40 900 600">
+  <W9 DeviceName="Studio A" IPAddress="$w9_ip" MacAddress="$w9_mac" DeviceOpen_RO="1"
+      WindowPosition_RO="300 120 611 462" Online_RO="0"/>
+</Devices>
+XML
+
+simnet_reap_stale
+simnet_up "zvk$$" 21
+
+ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 --control "$control_port" \
+    --device "w9@$w9_ip:9760,mac=$w9_mac,name=Studio A" \
+    > "$work/sim.log" 2>&1 &
+sim_pid=$!
+
+for _ in $(seq 1 100); do
+    grep -q "zvk-devsim: ready" "$work/sim.log" 2>/dev/null && break
+    sleep 0.2
+done
+grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start"
+
+# The program with its real defaults, its files in folders of its own.
+ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$work/home" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" &
+inside_pid=$!
+
+# Watches the simulator's request log for what each page must read, and tells the program's side.
+watch_requests()
+{
+    local after="$1" word="$2" mark="$3"
+    for _ in $(seq 1 150); do
+        kill -0 "$inside_pid" 2>/dev/null || return 1
+        if [ -f "$work/$after" ] && ask_simulator "requests 0 40" | grep -q "$word"; then
+            touch "$work/$mark"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# Fails unless the simulator found every request frame well formed so far.
+check_violations()
+{
+    local answer
+    answer="$(ask_simulator "violations")"
+    echo "simulator violations: $answer"
+    echo "$answer" | grep -q "^ok 0 " || fail "the simulator saw protocol violations"
+}
+
+watch_requests editor-open "read 1280" status-read || fail "the Status page never read parameter 1280"
+# The Signal Flow page reads the mode once when the editor opens; from here on it may read it
+# only once it is the visible page.
+check_violations
+ask_simulator "clear 0" > /dev/null
+watch_requests signal-flow-clicked "read 517" signal-flow-read || fail "the Signal Flow page never read parameter 517"
+
+wait "$inside_pid" || fail "the program's part failed"
+inside_pid=""
+
+check_violations
+
+if grep -q "JUCE Assertion failure" "$work/app.log"; then
+    fail "assertion in the program's output"
+fi
+
+passed=1
+echo PASS
