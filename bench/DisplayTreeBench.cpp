@@ -18,8 +18,16 @@ namespace
 // Any box is a failure of the run (a file the registry could not write, for one).
 struct SilentDialogs : public UserDialogs
 {
-    void showMessage (const juce::String&, const juce::String& m, const juce::String&) override { std::printf ("box: %s\n", m.toRawUTF8()); ++boxes; }
-    void showWarning (const juce::String&, const juce::String& m, const juce::String&) override { std::printf ("box: %s\n", m.toRawUTF8()); ++boxes; }
+    void showMessage (const juce::String&, const juce::String& m, const juce::String&) override
+    {
+        std::printf ("box: %s\n", m.toRawUTF8());
+        ++boxes;
+    }
+    void showWarning (const juce::String&, const juce::String& m, const juce::String&) override
+    {
+        std::printf ("box: %s\n", m.toRawUTF8());
+        ++boxes;
+    }
     void askTwoButtons (const juce::String&, const juce::String&, const juce::String&, const juce::String&,
                         std::function<void (bool)> answer) override { answer (false); }
     void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&,
@@ -121,17 +129,16 @@ bool runInFolder (int numDevices, bool grouped)
 
     const auto builtBefore = DeviceView::Item::getNumItemsBuilt();
 
-    const auto withViewMs = millisecondsOf ([&]
-    {
+    const auto withViewMs = millisecondsOf ([&] {
         tree.rebuildDisplayTree();
         rootItem->handleUpdateNowIfNeeded();
-    }, repeats);
+    },
+                                            repeats);
 
     const auto rowsBuilt = (DeviceView::Item::getNumItemsBuilt() - builtBefore) / repeats;
 
     int shown = 0;
-    std::function<void (const juce::ValueTree&)> count = [&] (const juce::ValueTree& n)
-    {
+    std::function<void (const juce::ValueTree&)> count = [&] (const juce::ValueTree& n) {
         for (const auto& c : n)
         {
             shown += c.hasProperty (DeviceIds::MacAddress) ? 1 : 0;

@@ -55,12 +55,10 @@ double pingPongRate (int count)
     a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     socklen_t size = sizeof (a);
 
-    if (bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a)) != 0 || listen (listener, 1) != 0
-        || getsockname (listener, reinterpret_cast<sockaddr*> (&a), &size) != 0)
+    if (bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a)) != 0 || listen (listener, 1) != 0 || getsockname (listener, reinterpret_cast<sockaddr*> (&a), &size) != 0)
         return 0.0;
 
-    std::thread echo ([listener, count]
-    {
+    std::thread echo ([listener, count] {
         const auto fd = accept (listener, nullptr, nullptr);
         noDelay (fd);
         uint8_t frame[64];
@@ -181,8 +179,7 @@ int main (int argc, char** argv)
     }
 
     if (const auto violations = simulator.getViolationCount(); violations > 0)
-        return failed (("the simulator saw " + std::to_string (violations) + " protocol violations:\n"
-                        + simulator.command ("violations")).c_str());
+        return failed (("the simulator saw " + std::to_string (violations) + " protocol violations:\n" + simulator.command ("violations")).c_str());
 
     const auto exchange = median (exchanges);
     const auto pingPong = median (pingPongs);

@@ -45,15 +45,13 @@ inline double pingPongSeconds (int count)
     a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     socklen_t size = sizeof (a);
 
-    if (bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a)) != 0 || listen (listener, 1) != 0
-        || getsockname (listener, reinterpret_cast<sockaddr*> (&a), &size) != 0)
+    if (bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a)) != 0 || listen (listener, 1) != 0 || getsockname (listener, reinterpret_cast<sockaddr*> (&a), &size) != 0)
     {
         ::close (listener);
         return -1.0;
     }
 
-    std::thread echo ([listener, count]
-    {
+    std::thread echo ([listener, count] {
         const auto fd = accept (listener, nullptr, nullptr);
         noDelay (fd);
         uint8_t frame[64];

@@ -15,16 +15,20 @@ class FuzzTransport : public CommsTransport
 public:
     FuzzTransport (const uint8_t* d, size_t n) : data (d), size (n) {}
 
-    bool connect() override                 { connected = true; return true; }
-    void disconnect() override              { connected = false; }
-    bool isConnected() const override       { return connected; }
+    bool connect() override
+    {
+        connected = true;
+        return true;
+    }
+    void disconnect() override { connected = false; }
+    bool isConnected() const override { return connected; }
     bool setReceiveTimeout (int ms) override { return connected && ms > 0; }
 
     bool write (const juce::uint8* bytes, juce::uint8 numBytes) override
     {
         volatile juce::uint8 sink = 0;
 
-        for (int i = 0; i < numBytes; ++i)      // every byte of the frame must be readable
+        for (int i = 0; i < numBytes; ++i)   // every byte of the frame must be readable
             sink = (juce::uint8) (sink ^ bytes[i]);
 
         return peek() != 0xEF;
@@ -47,10 +51,10 @@ public:
         return given == numBytes;
     }
 
-    bool exhausted() const                  { return position >= size; }
+    bool exhausted() const { return position >= size; }
 
 private:
-    juce::uint8 peek() const                { return position < size ? data[position] : 0; }
+    juce::uint8 peek() const { return position < size ? data[position] : 0; }
 
     const uint8_t* data;
     size_t size;
@@ -61,7 +65,7 @@ private:
 class FuzzW9 : public W9Device
 {
 public:
-    explicit FuzzW9 (CommsTransport& t)     { comms->setTransport (&t); }
+    explicit FuzzW9 (CommsTransport& t) { comms->setTransport (&t); }
 };
 
 class FuzzBrowser : public BrowserDevice
@@ -72,9 +76,9 @@ public:
 
 struct QuietListener : public W9DeviceListener
 {
-    void psuStateChanged (W9Device*, int supply, bool) override    { calls += supply; }
-    void videoReferenceChanged (W9Device*, bool) override           { ++calls; }
-    void audioSyncChanged (W9Device*, bool) override                { ++calls; }
+    void psuStateChanged (W9Device*, int supply, bool) override { calls += supply; }
+    void videoReferenceChanged (W9Device*, bool) override { ++calls; }
+    void audioSyncChanged (W9Device*, bool) override { ++calls; }
     int calls = 0;
 };
 

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     zvktest::MemoryFlashDevice device;
     device.words[1] = data[0] & 1;
     device.words[2] = (juce::uint32) ((data[0] >> 1) & 3);
-    device.words[3] = (data[0] & 0x80) != 0 ? 0x43FF80u : 0x400000u;    // staging near a sector's end
+    device.words[3] = (data[0] & 0x80) != 0 ? 0x43FF80u : 0x400000u;   // staging near a sector's end
 
     FlashUpdateReporter quiet (nullptr);
     flashImage (device, file, quiet);

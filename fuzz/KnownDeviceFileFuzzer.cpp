@@ -20,14 +20,14 @@ namespace
 struct RefusingDialogs : public UserDialogs
 {
     // Every box here would be a save the registry refused: that is a finding.
-    void showMessage (const juce::String& t, const juce::String& m, const juce::String&) override  { fail (t, m); }
-    void showWarning (const juce::String& t, const juce::String& m, const juce::String&) override  { fail (t, m); }
+    void showMessage (const juce::String& t, const juce::String& m, const juce::String&) override { fail (t, m); }
+    void showWarning (const juce::String& t, const juce::String& m, const juce::String&) override { fail (t, m); }
     void askTwoButtons (const juce::String&, const juce::String&, const juce::String&, const juce::String&,
-                        std::function<void (bool)> answer) override                                { answer (false); }
+                        std::function<void (bool)> answer) override { answer (false); }
     void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&,
-                           std::function<void (std::optional<juce::File>)> chosen) override         { chosen ({}); }
+                           std::function<void (std::optional<juce::File>)> chosen) override { chosen ({}); }
     void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&,
-                           std::function<void (std::optional<juce::File>)> chosen) override         { chosen ({}); }
+                           std::function<void (std::optional<juce::File>)> chosen) override { chosen ({}); }
 
     static void fail (const juce::String& title, const juce::String& message)
     {
@@ -45,9 +45,9 @@ public:
         ipAddress = "127.0.0.1";
     }
 
-    juce::String getTypeName() const override   { return typeName; }
-    bool readInformation() override             { return true; }
-    bool pollStatus() override                  { return true; }
+    juce::String getTypeName() const override { return typeName; }
+    bool readInformation() override { return true; }
+    bool pollStatus() override { return true; }
 
     void add (const juce::String& name, const juce::String& value, bool editable)
     {
@@ -68,8 +68,8 @@ struct Reader
     size_t size;
     size_t position = 0;
 
-    bool atEnd() const  { return position >= size; }
-    uint8_t next()      { return position < size ? data[position++] : 0; }
+    bool atEnd() const { return position >= size; }
+    uint8_t next() { return position < size ? data[position++] : 0; }
 
     std::vector<uint8_t> bytes (size_t count)
     {

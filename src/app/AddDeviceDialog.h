@@ -15,11 +15,11 @@ public:
     ~AddDeviceDialog() override;
 
     /** The entered address, or empty text unless it is complete. */
-    juce::String getAddress() const                 { return ipAddress->getAddress(); }
+    juce::String getAddress() const { return ipAddress->getAddress(); }
 
-    IPAddressComponent& getAddressComponent()       { return *ipAddress; }
-    juce::TextButton& getAddButton()                { return *addButton; }
-    juce::TextButton& getCancelButton()             { return *cancelButton; }
+    IPAddressComponent& getAddressComponent() { return *ipAddress; }
+    juce::TextButton& getAddButton() { return *addButton; }
+    juce::TextButton& getCancelButton() { return *cancelButton; }
 
     void resized() override;
     void focusGained (FocusChangeType cause) override;

@@ -28,13 +28,13 @@ public:
     juce::String getAddress() const;
 
     /** The dialog that shows the fields; may be null. */
-    void setListener (IPAddressComponentListener* newListener)     { listener = newListener; }
+    void setListener (IPAddressComponentListener* newListener) { listener = newListener; }
 
     /** Gives the keyboard focus to the first field and opens its editor. */
     void startEditing();
 
     /** One octet field, 0 to 3. */
-    NumericLabel& getField (int index)                              { return *fields[index]; }
+    NumericLabel& getField (int index) { return *fields[index]; }
 
     /** True when the text is a number from 0 to 255. */
     static bool isValidOctet (const juce::String& text);

@@ -38,8 +38,7 @@ void JuceUserDialogs::askTwoButtons (const juce::String& title, const juce::Stri
                                       .withButton (firstButton)
                                       .withButton (secondButton)
                                       .withAssociatedComponent (findMainWindow()),
-                                  [onAnswer = std::move (onAnswer)] (int result)
-                                  {
+                                  [onAnswer = std::move (onAnswer)] (int result) {
                                       if (onAnswer)
                                           onAnswer (result == 1);
                                   });
@@ -57,8 +56,7 @@ void JuceUserDialogs::chooseFileToSave (const juce::String& title, const juce::F
                                         std::function<void (std::optional<juce::File>)> onChosen)
 {
     launchChooser (title, start, patterns,
-                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting,
+                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
                    std::move (onChosen));
 }
 
@@ -67,11 +65,10 @@ void JuceUserDialogs::launchChooser (const juce::String& title, const juce::File
 {
     // The chooser must outlive its dialog: destroying it cancels the dialog.
     chooser = std::make_unique<juce::FileChooser> (title, start, patterns);
-    chooser->launchAsync (flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
-                          {
-                              const auto result = fc.getResult();
+    chooser->launchAsync (flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& fc) {
+        const auto result = fc.getResult();
 
-                              if (onChosen)
-                                  onChosen (result == juce::File() ? std::nullopt : std::optional<juce::File> (result));
-                          });
+        if (onChosen)
+            onChosen (result == juce::File() ? std::nullopt : std::optional<juce::File> (result));
+    });
 }

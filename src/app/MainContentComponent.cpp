@@ -16,36 +16,36 @@ using namespace DeviceIds;
 
 namespace
 {
-    bool isDeviceNode (const juce::ValueTree& node)
-    {
-        return node.hasProperty (MacAddress);
-    }
+bool isDeviceNode (const juce::ValueTree& node)
+{
+    return node.hasProperty (MacAddress);
+}
 
-    template <typename Fn>
-    void forEachDeviceNode (const juce::ValueTree& tree, Fn&& fn)
-    {
-        if (isDeviceNode (tree))
-            fn (tree);
+template <typename Fn>
+void forEachDeviceNode (const juce::ValueTree& tree, Fn&& fn)
+{
+    if (isDeviceNode (tree))
+        fn (tree);
 
-        for (const auto& child : tree)
-            forEachDeviceNode (child, fn);
-    }
+    for (const auto& child : tree)
+        forEachDeviceNode (child, fn);
+}
 
-    void launchDialog (juce::Component* content, const juce::String& title, juce::Component& centreAround,
-                       std::function<void (int)> onClosed)
-    {
-        juce::DialogWindow::LaunchOptions options;
-        options.content.setOwned (content);
-        options.dialogTitle = title;
-        options.componentToCentreAround = &centreAround;
-        options.dialogBackgroundColour = juce::Colour (0xff808080);
-        options.escapeKeyTriggersCloseButton = true;
-        options.resizable = false;
+void launchDialog (juce::Component* content, const juce::String& title, juce::Component& centreAround,
+                   std::function<void (int)> onClosed)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (content);
+    options.dialogTitle = title;
+    options.componentToCentreAround = &centreAround;
+    options.dialogBackgroundColour = juce::Colour (0xff808080);
+    options.escapeKeyTriggersCloseButton = true;
+    options.resizable = false;
 
-        if (auto* window = options.launchAsync())
-            juce::ModalComponentManager::getInstance()->attachCallback (window,
-                juce::ModalCallbackFunction::create (std::move (onClosed)));
-    }
+    if (auto* window = options.launchAsync())
+        juce::ModalComponentManager::getInstance()->attachCallback (window,
+                                                                    juce::ModalCallbackFunction::create (std::move (onClosed)));
+}
 }
 
 //==============================================================================
@@ -131,16 +131,14 @@ void MainContentComponent::showAddDeviceDialog()
     juce::Component::SafePointer<MainContentComponent> safeThis (this);
 
     launchDialog (dialog, "Add Device at IP Address", *this,
-                  [safeDialog, safeThis] (int result)
-                  {
+                  [safeDialog, safeThis] (int result) {
                       if (result != 1 || safeDialog == nullptr)
                           return;
 
                       const auto address = safeDialog->getAddress();
 
                       // Asking the device blocks; let the dialog leave the screen first.
-                      juce::MessageManager::callAsync ([safeThis, address]
-                      {
+                      juce::MessageManager::callAsync ([safeThis, address] {
                           if (safeThis != nullptr && address.isNotEmpty())
                               safeThis->addDeviceAt (address);
                       });

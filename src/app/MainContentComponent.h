@@ -31,7 +31,7 @@ public:
                           BrowserEditor::Backend browserBackend = BrowserEditor::Backend::webBrowser());
     ~MainContentComponent() override;
 
-    DeviceTree& getDeviceTree()     { return *deviceTree; }
+    DeviceTree& getDeviceTree() { return *deviceTree; }
 
     /** Removes the About box and the sort dialog from the desktop, if shown. */
     void dismissTransientWindows();
@@ -44,20 +44,20 @@ public:
 
     /** The editor window of a device, or null. */
     FloatingWindow* getEditorWindow (const juce::String& macAddress) const;
-    int getNumEditorWindows() const noexcept    { return (int) editorWindows.size(); }
+    int getNumEditorWindows() const noexcept { return (int) editorWindows.size(); }
 
     //==============================================================================
-    ZVKImageButton& getAboutButton() noexcept       { return aboutButton; }
-    ZVKImageButton& getSettingsButton() noexcept    { return settingsButton; }
-    ZVKImageButton& getAddButton() noexcept         { return addButton; }
-    SortTermControls& getSortTermControls()         { return *sortTermControls; }
-    DeviceView& getDeviceView()                     { return *deviceView; }
+    ZVKImageButton& getAboutButton() noexcept { return aboutButton; }
+    ZVKImageButton& getSettingsButton() noexcept { return settingsButton; }
+    ZVKImageButton& getAddButton() noexcept { return addButton; }
+    SortTermControls& getSortTermControls() { return *sortTermControls; }
+    DeviceView& getDeviceView() { return *deviceView; }
 
     /** The height of the toolbar strip above the device view. */
     static constexpr int toolbarHeight = 32;
 
     /** The About box, a member that is shown on demand. */
-    ZVKSplashScreen& getAboutBox() noexcept     { return aboutBox; }
+    ZVKSplashScreen& getAboutBox() noexcept { return aboutBox; }
 
     /** Shows the About box centred on this component. */
     void showAboutBox();
@@ -99,11 +99,11 @@ private:
 
     ZVKSplashScreen aboutBox;
     ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" };
-    std::unique_ptr<SortTermControls> sortTermControls;     // the labels, arrows and sort dialog
+    std::unique_ptr<SortTermControls> sortTermControls;   // the labels, arrows and sort dialog
     std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
     std::unique_ptr<DeviceTree> deviceTree;
     std::unique_ptr<DeviceView> deviceView;
-    juce::ValueTree displayTree;    // our own handle: listeners belong to the handle
+    juce::ValueTree displayTree;   // our own handle: listeners belong to the handle
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

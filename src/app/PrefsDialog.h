@@ -12,9 +12,9 @@ public:
     explicit PrefsDialog (juce::ValueTree settingsTree);
     ~PrefsDialog() override;
 
-    juce::PropertyPanel& getPanel()             { return *panel; }
-    juce::TextButton& getCloseButton()          { return *closeButton; }
-    juce::TextButton& getResetButton()          { return *resetButton; }
+    juce::PropertyPanel& getPanel() { return *panel; }
+    juce::TextButton& getCloseButton() { return *closeButton; }
+    juce::TextButton& getResetButton() { return *resetButton; }
 
     void resized() override;
 

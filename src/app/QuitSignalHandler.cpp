@@ -4,19 +4,20 @@
 
 namespace
 {
-    volatile std::sig_atomic_t quitRequested = 0;
+volatile std::sig_atomic_t quitRequested = 0;
 
-    extern "C" void onQuitSignal (int)
-    {
-        quitRequested = 1;
-    }
+extern "C" void onQuitSignal (int)
+{
+    quitRequested = 1;
+}
 
-    const int handledSignals[] = { SIGINT, SIGTERM, SIGHUP };
+const int handledSignals[] = { SIGINT, SIGTERM, SIGHUP };
 }
 
 QuitSignalHandler::QuitSignalHandler()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = onQuitSignal;
     action.sa_flags = SA_RESTART;   // a signal must not fail a socket or file call under way
     sigemptyset (&action.sa_mask);

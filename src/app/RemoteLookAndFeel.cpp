@@ -7,13 +7,14 @@
 
 namespace
 {
-    struct ColourPair
-    {
-        int id;
-        juce::uint32 argb;
-    };
+struct ColourPair
+{
+    int id;
+    juce::uint32 argb;
+};
 
-    // Applied in this order; a later pair for the same identifier replaces an earlier one.
+// Applied in this order; a later pair for the same identifier replaces an earlier one.
+// clang-format off
     constexpr ColourPair colourTable[] =
     {
         { 0x1000100, 0x00000000 },  // TextButton button
@@ -102,11 +103,12 @@ namespace
         { 0x1000850, 0xff000000 },  // file chooser title text
         { 0x1004010, 0xff000000 },  // DrawableButton text
     };
+// clang-format on
 
-    juce::Font plainFont (float height)
-    {
-        return juce::Font (height);
-    }
+juce::Font plainFont (float height)
+{
+    return juce::Font (height);
+}
 
 }
 
@@ -165,8 +167,8 @@ void RemoteLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int 
     g.fillAll (RemoteColours::darkGrey);
 
     const auto thumb = isScrollbarVertical
-                         ? juce::Rectangle<int> (x, thumbStartPosition, width, thumbSize)
-                         : juce::Rectangle<int> (thumbStartPosition, y, thumbSize, height);
+        ? juce::Rectangle<int> (x, thumbStartPosition, width, thumbSize)
+        : juce::Rectangle<int> (thumbStartPosition, y, thumbSize, height);
 
     g.setColour (findColour (juce::ScrollBar::thumbColourId));
     g.fillRoundedRectangle (thumb.reduced (1).toFloat(), 1.0f);
@@ -587,8 +589,8 @@ void RemoteLookAndFeel::drawStretchableLayoutResizerBar (juce::Graphics& g, int,
 }
 
 //==============================================================================
-int RemoteLookAndFeel::getTabButtonOverlap (int)                        { return 20; }
-int RemoteLookAndFeel::getTabButtonSpaceAroundImage()                   { return 0; }
+int RemoteLookAndFeel::getTabButtonOverlap (int) { return 20; }
+int RemoteLookAndFeel::getTabButtonSpaceAroundImage() { return 0; }
 int RemoteLookAndFeel::getTabButtonBestWidth (juce::TabBarButton&, int) { return 116; }
 
 int RemoteLookAndFeel::getCallOutBoxBorderSize (const juce::CallOutBox&)
@@ -637,8 +639,7 @@ juce::Rectangle<float> RemoteLookAndFeel::getButtonBackgroundArea (const juce::B
 {
     auto area = button.getLocalBounds();
 
-    const auto connected = juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                         | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom;
+    const auto connected = juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom;
 
     if ((button.getConnectedEdgeFlags() & connected) != 0)
     {

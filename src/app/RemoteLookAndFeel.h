@@ -16,7 +16,7 @@ public:
     ~RemoteLookAndFeel() override;
 
     /** The typeface the program asks for: "Segoe UI". */
-    const juce::String& getTypefaceName() const noexcept     { return typefaceName; }
+    const juce::String& getTypefaceName() const noexcept { return typefaceName; }
 
     //==============================================================================
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;

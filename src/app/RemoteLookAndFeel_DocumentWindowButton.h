@@ -13,7 +13,7 @@ public:
                                             const juce::Path& normalShape, const juce::Path& toggledShape);
     ~RemoteLookAndFeel_DocumentWindowButton() override;
 
-    juce::Colour getColour() const noexcept     { return colour; }
+    juce::Colour getColour() const noexcept { return colour; }
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

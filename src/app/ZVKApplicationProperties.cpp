@@ -6,14 +6,14 @@
 
 namespace
 {
-    bool isReadableSettingsFile (const juce::File& file)
-    {
-        if (! file.existsAsFile() || file.getSize() == 0)
-            return true;
+bool isReadableSettingsFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() == 0)
+        return true;
 
-        auto xml = juce::parseXML (file);
-        return xml != nullptr && xml->hasTagName ("PROPERTIES");
-    }
+    auto xml = juce::parseXML (file);
+    return xml != nullptr && xml->hasTagName ("PROPERTIES");
+}
 }
 
 juce::PropertiesFile::Options ZVKApplicationProperties::storageOptions()

@@ -14,7 +14,7 @@ public:
     ~ZVKApplicationProperties() override;
 
     /** The settings tree; every stored setting is a bool property of it. */
-    juce::ValueTree getTree()   { return settingsTree; }
+    juce::ValueTree getTree() { return settingsTree; }
 
     /** The storage parameters of the settings file. */
     static juce::PropertiesFile::Options storageOptions();
@@ -23,7 +23,7 @@ public:
     static juce::File settingsFile();
 
     /** The settings file that was moved aside because it could not be read, if any. */
-    juce::File getUnreadableFileKept() const    { return unreadableFileKept; }
+    juce::File getUnreadableFileKept() const { return unreadableFileKept; }
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 

@@ -2,11 +2,11 @@
 
 namespace
 {
-    void setOverlay (juce::Drawable* drawable, juce::Colour colour)
-    {
-        if (auto* image = dynamic_cast<juce::DrawableImage*> (drawable))
-            image->setOverlayColour (colour);
-    }
+void setOverlay (juce::Drawable* drawable, juce::Colour colour)
+{
+    if (auto* image = dynamic_cast<juce::DrawableImage*> (drawable))
+        image->setOverlayColour (colour);
+}
 }
 
 ZVKImageButton::ZVKImageButton (const juce::String& name)

@@ -18,8 +18,8 @@ public:
     void setColoursAndTooltip (juce::Colour normalColour, juce::Colour hoverColour, const juce::String& tooltip);
 
     /** A number the owner may keep with the button; 0 until set. */
-    int getTag() const noexcept             { return tag; }
-    void setTag (int newTag) noexcept       { tag = newTag; }
+    int getTag() const noexcept { return tag; }
+    void setTag (int newTag) noexcept { tag = newTag; }
 
 private:
     int tag = 0;

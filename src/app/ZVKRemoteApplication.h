@@ -12,9 +12,9 @@ class ZVKRemoteApplication : public juce::JUCEApplication
 public:
     ZVKRemoteApplication() = default;
 
-    const juce::String getApplicationName() override       { return "ZVK Remote"; }
-    const juce::String getApplicationVersion() override    { return "0.0.1"; }
-    bool moreThanOneInstanceAllowed() override             { return true; }
+    const juce::String getApplicationName() override { return "ZVK Remote"; }
+    const juce::String getApplicationVersion() override { return "0.0.1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
@@ -34,7 +34,7 @@ public:
         void resized() override;
         void activeWindowStatusChanged() override;
 
-        MainContentComponent* getMainContent() const    { return content.get(); }
+        MainContentComponent* getMainContent() const { return content.get(); }
 
     private:
         void storeBounds();

@@ -4,21 +4,21 @@
 
 namespace
 {
-    constexpr int circleSize = 8;
-    constexpr int numOuterCircles = 3;
+constexpr int circleSize = 8;
+constexpr int numOuterCircles = 3;
 
-    juce::String versionText()
-    {
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            return app->getApplicationVersion();
+juce::String versionText()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        return app->getApplicationVersion();
 
-        return JUCE_APPLICATION_VERSION_STRING;
-    }
+    return JUCE_APPLICATION_VERSION_STRING;
+}
 
-    juce::Font splashFont (float height)
-    {
-        return juce::Font ("Gill Sans Nova", "Light", height);
-    }
+juce::Font splashFont (float height)
+{
+    return juce::Font ("Gill Sans Nova", "Light", height);
+}
 }
 
 //==============================================================================

@@ -28,7 +28,7 @@ public:
     /** Places the circles at their final bounds at once, as after the animation. */
     void finishAnimation();
 
-    const juce::OwnedArray<CircleComp>& getCircles() const noexcept    { return circles; }
+    const juce::OwnedArray<CircleComp>& getCircles() const noexcept { return circles; }
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;

@@ -82,7 +82,8 @@ bool BrowserDevice::readPropertyDescriptor (int index, juce::String& propertyNam
     juce::uint8 reply[CommsPacket::frameSize];
 
     if (! exchange (CommsPacket::Request (CommsPacket::readPropertyDescriptor, CommsPacket::headerBytes)
-                        .argument (0, (juce::uint8) index), reply))
+                        .argument (0, (juce::uint8) index),
+                    reply))
         return false;
 
     editable = reply[9] != 0;
@@ -95,7 +96,8 @@ bool BrowserDevice::readPropertyValue (int index, juce::String& value)
     juce::uint8 reply[CommsPacket::frameSize];
 
     if (! exchange (CommsPacket::Request (CommsPacket::readPropertyValue, CommsPacket::headerBytes)
-                        .argument (0, (juce::uint8) index), reply))
+                        .argument (0, (juce::uint8) index),
+                    reply))
         return false;
 
     value = DeviceText::decode (CommsPacket::replyData (reply), propertyTextBytes);
@@ -111,7 +113,7 @@ bool BrowserDevice::writeText (juce::uint8 command, int index, const juce::Strin
 
     CommsPacket::Request request (command, CommsPacket::frameSize);
     request.dataLength ((juce::uint8) bytes.getSize())
-           .data (0, bytes.getData(), bytes.getSize());
+        .data (0, bytes.getData(), bytes.getSize());
 
     if (index >= 0)
         request.argument (0, (juce::uint8) index);
@@ -132,7 +134,8 @@ bool BrowserDevice::readConfigurationLine (bool first, juce::String& text, bool&
     juce::uint8 reply[CommsPacket::frameSize];
 
     if (! exchange (CommsPacket::Request (CommsPacket::readConfigurationLine, CommsPacket::headerBytes)
-                        .argument (0, first ? 0 : 1), reply))
+                        .argument (0, first ? 0 : 1),
+                    reply))
         return false;
 
     more = reply[7] != 0;
@@ -187,7 +190,8 @@ bool BrowserDevice::readFlashData (juce::uint8* output, int numBytes)
     juce::uint8 reply[CommsPacket::frameSize];
 
     if (! exchange (CommsPacket::Request (CommsPacket::readFlashData, CommsPacket::headerBytes)
-                        .dataLength ((juce::uint8) numBytes), reply))
+                        .dataLength ((juce::uint8) numBytes),
+                    reply))
         return false;
 
     std::copy (reply + CommsPacket::replyDataOffset, reply + CommsPacket::replyDataOffset + numBytes, output);

@@ -10,7 +10,7 @@ public:
     BrowserDevice();
     ~BrowserDevice() override;
 
-    juce::String getTypeName() const override   { return "Browser"; }
+    juce::String getTypeName() const override { return "Browser"; }
 
     /** Asks the device for its property list, then adds IPAddress and MacAddress. */
     bool readInformation() override;
@@ -66,10 +66,10 @@ public:
     /** Percent done of a running firmware update, watched by the update thread. The update
         thread may set it; its listeners are told on the message thread.
     */
-    juce::Value& getUpdateProgress() noexcept     { return updateProgress; }
+    juce::Value& getUpdateProgress() noexcept { return updateProgress; }
 
     /** The running phase of a firmware update, as text; set and told like the progress. */
-    juce::Value& getUpdateSection() noexcept      { return updateSection; }
+    juce::Value& getUpdateSection() noexcept { return updateSection; }
 
 private:
     bool writeText (juce::uint8 command, int index, const juce::String& text);

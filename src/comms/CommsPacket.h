@@ -13,12 +13,13 @@ class CommsPacket
 public:
     static constexpr int frameSize = 64;
     static constexpr int maxPayloadBytes = 61;
-    static constexpr int headerBytes = 11;          // payload bytes shared by every request and reply
-    static constexpr int replyDataOffset = 13;      // frame byte where the data after the header starts
-    static constexpr int maxTextBytes = 50;         // the longest text a 0x2E or 0x35 request carries
+    static constexpr int headerBytes = 11;   // payload bytes shared by every request and reply
+    static constexpr int replyDataOffset = 13;   // frame byte where the data after the header starts
+    static constexpr int maxTextBytes = 50;   // the longest text a 0x2E or 0x35 request carries
     static constexpr juce::uint8 startByte = 0xFF;
 
     /** The command codes, payload byte 6. */
+    // clang-format off
     enum Command : juce::uint8
     {
         w9FirmwareChunk         = 0x01,
@@ -43,6 +44,7 @@ public:
         writeFlashData          = 0x84,
         readFlashData           = 0x85
     };
+    // clang-format on
 
     //==============================================================================
     /** The payload of one request: the 11-byte header (model bytes zero, byte 4 = 0x02,
@@ -53,15 +55,15 @@ public:
         /** payloadLength is what goes into the length byte: 11, 15, 19, 43, or 64 for texts. */
         Request (juce::uint8 command, int payloadLength);
 
-        Request& dataLength (juce::uint8 value)                { return set (5, value); }
-        Request& argument (int index, juce::uint8 value)       { return set (7 + index, value); }
-        Request& argument16 (int value);                        // payload bytes 7 and 8
+        Request& dataLength (juce::uint8 value) { return set (5, value); }
+        Request& argument (int index, juce::uint8 value) { return set (7 + index, value); }
+        Request& argument16 (int value);   // payload bytes 7 and 8
         Request& data (int offset, const void* source, size_t numBytes);
         Request& data16 (int offset, int value);
         Request& data32 (int offset, juce::uint32 value);
         Request& set (int payloadIndex, juce::uint8 value);
 
-        juce::uint8 getCommand() const noexcept                { return payload[6]; }
+        juce::uint8 getCommand() const noexcept { return payload[6]; }
 
         std::array<juce::uint8, maxPayloadBytes> payload {};
         juce::uint8 length = 0;
@@ -75,22 +77,22 @@ public:
     */
     void build (const juce::uint8* payload, int numBytes, juce::uint8 lengthByte);
 
-    void clear() noexcept                                   { bytes.fill (0); }
+    void clear() noexcept { bytes.fill (0); }
 
-    juce::uint8* getData() noexcept                         { return bytes.data(); }
-    const juce::uint8* getData() const noexcept             { return bytes.data(); }
-    juce::uint8 operator[] (int index) const noexcept       { return bytes[(size_t) index]; }
+    juce::uint8* getData() noexcept { return bytes.data(); }
+    const juce::uint8* getData() const noexcept { return bytes.data(); }
+    juce::uint8 operator[] (int index) const noexcept { return bytes[(size_t) index]; }
 
     /** The checksum byte that belongs after bytes 0 to 62 of a frame. */
     static juce::uint8 checksumFor (const juce::uint8* frame) noexcept;
 
     //==============================================================================
     // Reading a reply frame. Offsets count from the first data byte (frame byte 13).
-    static juce::uint32 uint32At (const juce::uint8* bytes) noexcept;     // little-endian
-    static float floatAt (const juce::uint8* bytes) noexcept;             // little-endian IEEE single
+    static juce::uint32 uint32At (const juce::uint8* bytes) noexcept;   // little-endian
+    static float floatAt (const juce::uint8* bytes) noexcept;   // little-endian IEEE single
     static juce::uint32 replyData32 (const juce::uint8* frame, int dataOffset) noexcept;
     static float replyDataFloat (const juce::uint8* frame, int dataOffset) noexcept;
-    static const juce::uint8* replyData (const juce::uint8* frame) noexcept   { return frame + replyDataOffset; }
+    static const juce::uint8* replyData (const juce::uint8* frame) noexcept { return frame + replyDataOffset; }
 
     /** The reply's four-character model code (frame bytes 2 to 5). */
     static juce::String modelCode (const juce::uint8* frame);

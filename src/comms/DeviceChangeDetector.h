@@ -24,13 +24,13 @@ public:
     ~DeviceChangeDetector() override;
 
     /** The one listener (not owned); null for none. */
-    void setListener (DeviceChangeDetectorListener* newListener) noexcept   { listener = newListener; }
+    void setListener (DeviceChangeDetectorListener* newListener) noexcept { listener = newListener; }
 
     /** One report from the source: (re)starts the wait. */
     void deviceEventArrived();
 
-    const juce::String& getName() const noexcept    { return name; }
-    bool isWaiting() const                          { return isTimerRunning(); }
+    const juce::String& getName() const noexcept { return name; }
+    bool isWaiting() const { return isTimerRunning(); }
 
     /** The system's source of device reports (libudev on Linux), or null where there is none. */
     static std::unique_ptr<DeviceEventSource> createSystemSource();

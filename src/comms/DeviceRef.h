@@ -16,14 +16,18 @@ public:
     DeviceRef() = default;
     DeviceRef (DeviceClass* device) noexcept : ref (device) {}
 
-    DeviceRef& operator= (DeviceClass* device) noexcept     { ref = device; return *this; }
+    DeviceRef& operator= (DeviceClass* device) noexcept
+    {
+        ref = device;
+        return *this;
+    }
 
     /** The object, or nullptr once it has been deleted. */
-    DeviceClass* get() const noexcept                { return static_cast<DeviceClass*> (ref.get()); }
-    operator DeviceClass*() const noexcept           { return get(); }
-    DeviceClass* operator->() const noexcept         { return get(); }
+    DeviceClass* get() const noexcept { return static_cast<DeviceClass*> (ref.get()); }
+    operator DeviceClass*() const noexcept { return get(); }
+    DeviceClass* operator->() const noexcept { return get(); }
 
-    bool wasObjectDeleted() const noexcept           { return ref.wasObjectDeleted(); }
+    bool wasObjectDeleted() const noexcept { return ref.wasObjectDeleted(); }
 
 private:
     juce::WeakReference<ZVKDevice> ref;

@@ -19,10 +19,26 @@ int utf8SequenceAt (const juce::uint8* bytes, size_t i, size_t length, juce::juc
     int extra;
     juce::juce_wchar minimum;
 
-    if (lead >= 0xC2 && lead <= 0xDF)      { extra = 1; minimum = 0x80;    codePoint = lead & 0x1F; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { extra = 2; minimum = 0x800;   codePoint = lead & 0x0F; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { extra = 3; minimum = 0x10000; codePoint = lead & 0x07; }
-    else                                     return 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        extra = 1;
+        minimum = 0x80;
+        codePoint = lead & 0x1F;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        extra = 2;
+        minimum = 0x800;
+        codePoint = lead & 0x0F;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        extra = 3;
+        minimum = 0x10000;
+        codePoint = lead & 0x07;
+    }
+    else
+        return 0;
 
     for (int k = 1; k <= extra; ++k)
     {
@@ -82,7 +98,7 @@ juce::String DeviceText::decode (const void* source, size_t fieldSize, Breaks br
         const auto n = utf8SequenceAt (bytes, i, length, c);
 
         if (n < 0 && fieldFull)
-            break;      // a character cut off by the end of the field
+            break;   // a character cut off by the end of the field
 
         if (n <= 0)
         {

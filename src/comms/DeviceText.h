@@ -9,8 +9,8 @@ struct DeviceText
 {
     enum class Breaks
     {
-        remove,     // one-line texts: every control character goes, line feeds included
-        keep        // configuration lines: tab, CR and LF stay, other control characters go
+        remove,   // one-line texts: every control character goes, line feeds included
+        keep   // configuration lines: tab, CR and LF stay, other control characters go
     };
 
     /** Decodes a text field of exactly fieldSize bytes: reads no byte beyond the field, ends at

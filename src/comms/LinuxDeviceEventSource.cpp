@@ -12,7 +12,7 @@
 
 namespace
 {
-    constexpr unsigned int watchedLinkFlags = IFF_UP | IFF_RUNNING;
+constexpr unsigned int watchedLinkFlags = IFF_UP | IFF_RUNNING;
 }
 
 LinuxDeviceEventSource::LinuxDeviceEventSource()
@@ -49,10 +49,7 @@ void LinuxDeviceEventSource::openUdevMonitor()
 
     monitor = udev_monitor_new_from_netlink (context, "udev");
 
-    if (monitor == nullptr
-        || udev_monitor_filter_add_match_subsystem_devtype (monitor, "net", nullptr) < 0
-        || udev_monitor_filter_add_match_subsystem_devtype (monitor, "usb", nullptr) < 0
-        || udev_monitor_enable_receiving (monitor) < 0)
+    if (monitor == nullptr || udev_monitor_filter_add_match_subsystem_devtype (monitor, "net", nullptr) < 0 || udev_monitor_filter_add_match_subsystem_devtype (monitor, "usb", nullptr) < 0 || udev_monitor_enable_receiving (monitor) < 0)
     {
         std::fputs ("Device changes are not watched: no udev monitor.\n", stderr);
         return;

@@ -22,7 +22,7 @@ public:
     ~LinuxDeviceEventSource() override;
 
     /** Whether at least one of the two sources could be opened. */
-    bool isListening() const noexcept   { return monitorFd >= 0 || routingFd >= 0; }
+    bool isListening() const noexcept { return monitorFd >= 0 || routingFd >= 0; }
 
 private:
     void openUdevMonitor();

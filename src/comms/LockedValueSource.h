@@ -28,7 +28,7 @@ private:
     struct Messenger : public juce::AsyncUpdater
     {
         explicit Messenger (LockedValueSource& s) : source (s) {}
-        void handleAsyncUpdate() override   { source.sendChangeMessage (true); }
+        void handleAsyncUpdate() override { source.sendChangeMessage (true); }
         LockedValueSource& source;
     };
 

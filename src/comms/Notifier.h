@@ -38,8 +38,8 @@ public:
                 --walk->index;
     }
 
-    bool hasListener (ListenerClass* listener) const   { return listeners.contains (listener); }
-    int getNumListeners() const noexcept               { return listeners.size(); }
+    bool hasListener (ListenerClass* listener) const { return listeners.contains (listener); }
+    int getNumListeners() const noexcept { return listeners.size(); }
 
     /** Calls callback (listener&) on every listener, the last added first. */
     template <typename Callback>

@@ -74,10 +74,7 @@ bool W9Device::pollStatus()
 
     float selection = 0.0f, sync[3] = {};
 
-    if (! readParameter (inputSelection, selection)
-         || ! readParameter (audioSync1, sync[0])
-         || ! readParameter (audioSync2, sync[1])
-         || ! readParameter (audioSync3, sync[2]))
+    if (! readParameter (inputSelection, selection) || ! readParameter (audioSync1, sync[0]) || ! readParameter (audioSync2, sync[1]) || ! readParameter (audioSync3, sync[2]))
         return false;
 
     const auto input = toSelection (selection);
@@ -98,7 +95,8 @@ bool W9Device::readParameter (int number, float& value)
     juce::uint8 reply[CommsPacket::frameSize];
 
     if (! exchange (CommsPacket::Request (CommsPacket::readParameter, CommsPacket::headerBytes)
-                        .argument16 (number), reply))
+                        .argument16 (number),
+                    reply))
         return false;
 
     value = CommsPacket::replyDataFloat (reply, 0);
@@ -124,7 +122,8 @@ bool W9Device::readParameterBlock (int blockIndex, juce::uint8* output32)
     juce::uint8 reply[CommsPacket::frameSize];
 
     if (! exchange (CommsPacket::Request (CommsPacket::readParameterBlock, CommsPacket::headerBytes)
-                        .argument (0, (juce::uint8) blockIndex), reply))
+                        .argument (0, (juce::uint8) blockIndex),
+                    reply))
         return false;
 
     std::copy (reply + CommsPacket::replyDataOffset, reply + CommsPacket::replyDataOffset + blockBytes, output32);

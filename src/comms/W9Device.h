@@ -12,7 +12,7 @@ public:
     W9Device();
     ~W9Device() override;
 
-    juce::String getTypeName() const override   { return "W9"; }
+    juce::String getTypeName() const override { return "W9"; }
 
     /** Status, name and network texts, then the seven built-in entries. */
     bool readInformation() override;
@@ -27,6 +27,7 @@ public:
     static constexpr int blockBytes = 32;
 
     /** The parameters the device object itself reads. */
+    // clang-format off
     enum Parameter
     {
         inputSelection      = 1026,
@@ -37,6 +38,7 @@ public:
         powerSupply1        = 1292,
         powerSupply2        = 1293
     };
+    // clang-format on
 
     /** Command 0x18: value is 0.0 until a reply gives it. */
     bool readParameter (int number, float& value);
@@ -67,7 +69,7 @@ public:
     static int toSelection (float value) noexcept;
 
     /** A switch or alarm value counts as on above one half. */
-    static bool isOn (float value) noexcept     { return value > 0.5f; }
+    static bool isOn (float value) noexcept { return value > 0.5f; }
 
 private:
     void updateAlarm (bool& remembered, bool state, const std::function<void (W9DeviceListener&)>& tell);

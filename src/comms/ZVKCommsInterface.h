@@ -16,8 +16,8 @@ public:
     ~ZVKCommsInterface() override;
 
     /** Attaches the transport that carries the frames (not owned). */
-    void setTransport (CommsTransport* newTransport) noexcept   { transport = newTransport; }
-    CommsTransport* getTransport() const noexcept               { return transport; }
+    void setTransport (CommsTransport* newTransport) noexcept { transport = newTransport; }
+    CommsTransport* getTransport() const noexcept { return transport; }
 
     bool isConnected() const;
 
@@ -33,8 +33,8 @@ public:
     bool exchange (const CommsPacket::Request& request, juce::uint8* replyFrame);
 
     /** The last frame written and the last frame read (for inspection). */
-    const CommsPacket& getTransmitFrame() const noexcept        { return transmitFrame; }
-    const CommsPacket& getReceiveFrame() const noexcept         { return receiveFrame; }
+    const CommsPacket& getTransmitFrame() const noexcept { return transmitFrame; }
+    const CommsPacket& getReceiveFrame() const noexcept { return receiveFrame; }
 
 private:
     CommsPacket transmitFrame, receiveFrame;

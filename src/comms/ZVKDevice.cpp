@@ -51,7 +51,8 @@ bool ZVKDevice::readName (int selector, juce::uint8* output16)
     juce::uint8 reply[CommsPacket::frameSize];
 
     if (! exchange (CommsPacket::Request (CommsPacket::readName, CommsPacket::headerBytes)
-                        .argument (0, (juce::uint8) selector), reply))
+                        .argument (0, (juce::uint8) selector),
+                    reply))
         return false;
 
     std::copy (reply + CommsPacket::replyDataOffset, reply + CommsPacket::replyDataOffset + nameBytes, output16);
@@ -74,7 +75,8 @@ bool ZVKDevice::readNetworkParameter (int number, juce::uint8* output8)
     juce::uint8 reply[CommsPacket::frameSize];
 
     if (! exchange (CommsPacket::Request (CommsPacket::readNetworkParameter, CommsPacket::headerBytes)
-                        .argument16 (number), reply))
+                        .argument16 (number),
+                    reply))
         return false;
 
     std::copy (reply + CommsPacket::replyDataOffset, reply + CommsPacket::replyDataOffset + networkParameterBytes, output8);

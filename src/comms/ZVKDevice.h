@@ -37,12 +37,14 @@ public:
     static constexpr int nameBytes = 16;
     static constexpr int networkParameterBytes = 8;
 
+    // clang-format off
     enum NetworkParameter
     {
         ipAddressParameter  = 1030,
         macAddressParameter = 1032,
         subnetMaskParameter = 1033
     };
+    // clang-format on
 
     /** Command 0x15: versions, status word and the update-mode flag. */
     bool readStatus();
@@ -71,24 +73,24 @@ public:
     juce::String getDisplayName() const;
 
     //==============================================================================
-    const juce::String& getIPAddress() const noexcept   { return ipAddress; }
-    const juce::String& getMacAddress() const noexcept  { return macAddress; }
-    const juce::String& getSubnetMask() const noexcept  { return subnetMask; }
-    const juce::String& getName() const noexcept        { return deviceName; }
+    const juce::String& getIPAddress() const noexcept { return ipAddress; }
+    const juce::String& getMacAddress() const noexcept { return macAddress; }
+    const juce::String& getSubnetMask() const noexcept { return subnetMask; }
+    const juce::String& getName() const noexcept { return deviceName; }
     const juce::OwnedArray<DeviceProperty>& getProperties() const noexcept { return properties; }
 
     using Version = std::array<juce::uint8, 3>;   // major, minor, build
-    const Version& getHardwareVersion() const noexcept  { return hardwareVersion; }
-    const Version& getFirmwareVersion() const noexcept  { return firmwareVersion; }
-    juce::uint32 getStatusWord() const noexcept         { return statusWord; }
+    const Version& getHardwareVersion() const noexcept { return hardwareVersion; }
+    const Version& getFirmwareVersion() const noexcept { return firmwareVersion; }
+    juce::uint32 getStatusWord() const noexcept { return statusWord; }
 
     /** A version as "major.minor.build". */
     static juce::String versionText (const Version& version);
 
     /** The packet layer; its transport is the device's connection. */
-    ZVKCommsInterface& getComms() noexcept              { return *comms; }
-    CommsTransport* getTransport() const noexcept       { return comms->getTransport(); }
-    bool isConnected() const                            { return comms->isConnected(); }
+    ZVKCommsInterface& getComms() noexcept { return *comms; }
+    CommsTransport* getTransport() const noexcept { return comms->getTransport(); }
+    bool isConnected() const { return comms->isConnected(); }
 
     /** The device reported that it runs its firmware-update mode. */
     bool isInUpdateMode = false;
@@ -100,7 +102,7 @@ protected:
     /** Runs one exchange of the request pattern; replyFrame may be null for no reply. */
     bool exchange (const CommsPacket::Request& request, juce::uint8* replyFrame);
 
-    juce::String ipAddress  { "---.---.---.---" };
+    juce::String ipAddress { "---.---.---.---" };
     juce::String macAddress { "00-00-00-00-00-00" };
     juce::String subnetMask { "---.---.---.---" };
     std::unique_ptr<ZVKCommsInterface> comms;

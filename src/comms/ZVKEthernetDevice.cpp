@@ -111,9 +111,7 @@ bool ZVKEthernetDevice::connect()
             const int noDelay = 1;
             setsockopt (fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof (noDelay));
 
-            connected = setBlocking (fd, true)
-                         && setTimeout (fd, SO_SNDTIMEO, ioTimeoutMs)
-                         && setTimeout (fd, SO_RCVTIMEO, ioTimeoutMs);
+            connected = setBlocking (fd, true) && setTimeout (fd, SO_SNDTIMEO, ioTimeoutMs) && setTimeout (fd, SO_RCVTIMEO, ioTimeoutMs);
         }
 
         if (connected)

@@ -25,9 +25,9 @@ public:
     bool read (juce::uint8* buffer, juce::uint8 numBytes) override;
     bool setReceiveTimeout (int milliseconds) override;
 
-    const juce::String& getHost() const noexcept            { return host; }
-    const juce::String& getDeviceAddress() const noexcept   { return deviceAddress; }
-    int getPort() const noexcept                            { return port; }
+    const juce::String& getHost() const noexcept { return host; }
+    const juce::String& getDeviceAddress() const noexcept { return deviceAddress; }
+    int getPort() const noexcept { return port; }
 
 private:
     const juce::String host, deviceAddress;

@@ -15,7 +15,7 @@ public:
     void setLevel (float linearAmplitude);
 
     /** The lit fraction of the meter's height, 0 to 1. */
-    float getLevel() const noexcept     { return level; }
+    float getLevel() const noexcept { return level; }
 
     /** The lit fraction for a linear amplitude: 0 for anything at or below -50 dB (and for
         values that are not numbers), 1 from full scale up.

@@ -73,8 +73,7 @@ BrowserEditor::Backend BrowserEditor::Backend::webBrowser()
 {
     Backend b;
 
-    b.create = []() -> std::unique_ptr<juce::Component>
-    {
+    b.create = []() -> std::unique_ptr<juce::Component> {
         // The browser process is this executable started again with a special argument; only
         // the program itself answers it, so a host without the application object gets none.
         if (! juce::JUCEApplicationBase::isStandaloneApp())
@@ -84,8 +83,7 @@ BrowserEditor::Backend BrowserEditor::Backend::webBrowser()
             juce::WebBrowserComponent::Options().withKeepPageLoadedWhenBrowserIsHidden());
     };
 
-    b.load = [] (juce::Component& c, const juce::String& pageURL)
-    {
+    b.load = [] (juce::Component& c, const juce::String& pageURL) {
         if (auto* web = dynamic_cast<juce::WebBrowserComponent*> (&c))
             web->goToURL (pageURL);
     };

@@ -37,10 +37,10 @@ public:
     /** True for four decimal numbers 0 to 255 joined by dots, written without leading zeros. */
     static bool isDottedIPv4 (const juce::String& text);
 
-    const juce::String& getURL() const noexcept     { return url; }
+    const juce::String& getURL() const noexcept { return url; }
 
     /** The browser, once created; null before. */
-    juce::Component* getBrowser() const noexcept    { return browser.get(); }
+    juce::Component* getBrowser() const noexcept { return browser.get(); }
 
     void resized() override;
 

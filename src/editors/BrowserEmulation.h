@@ -8,8 +8,8 @@
 */
 namespace BrowserEmulation
 {
-    /** Makes the embedded browser render in standards mode; returns true if a setting was
+/** Makes the embedded browser render in standards mode; returns true if a setting was
         written. Does nothing where the platform needs no setting.
     */
-    bool ensureStandardsMode();
+bool ensureStandardsMode();
 }

@@ -11,8 +11,8 @@ public:
     DeviceEditor (const juce::String& name, juce::ValueTree node);
     ~DeviceEditor() override;
 
-    juce::ValueTree getNode() const                 { return node; }
-    void setNode (juce::ValueTree newNode)          { node = newNode; }
+    juce::ValueTree getNode() const { return node; }
+    void setNode (juce::ValueTree newNode) { node = newNode; }
 
     void paint (juce::Graphics& g) override;
 

@@ -13,7 +13,7 @@ public:
     FloatingWindow (const juce::String& title, DeviceEditor* content);
     ~FloatingWindow() override;
 
-    DeviceEditor* getEditor() const noexcept   { return editor.get(); }
+    DeviceEditor* getEditor() const noexcept { return editor.get(); }
 
     void resized() override;
     void moved() override;

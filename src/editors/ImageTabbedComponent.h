@@ -12,9 +12,9 @@ public:
     ~ImageTabbedComponent() override;
 
     /** Appends the image of the next tab; image i belongs to tab i. */
-    void addTabImage (const juce::Image& image)     { images.add (image); }
+    void addTabImage (const juce::Image& image) { images.add (image); }
 
-    const juce::Array<juce::Image>& getTabImages() const noexcept   { return images; }
+    const juce::Array<juce::Image>& getTabImages() const noexcept { return images; }
 
     void paint (juce::Graphics&) override;
 

@@ -17,7 +17,7 @@ public:
                      const juce::String& caption);
     ~ImageTextButton() override;
 
-    const juce::String& getCaption() const noexcept     { return caption; }
+    const juce::String& getCaption() const noexcept { return caption; }
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

@@ -8,14 +8,19 @@
 class LedComponent : public juce::Component
 {
 public:
-    enum State { off = 0, on = 1, fault = 2 };
+    enum State
+    {
+        off = 0,
+        on = 1,
+        fault = 2
+    };
 
     LedComponent();
     ~LedComponent() override;
 
     /** Stores the state, clamped to 0..2, and repaints, whether or not it changed. */
     void setState (int newState);
-    int getState() const noexcept      { return state; }
+    int getState() const noexcept { return state; }
 
     void paint (juce::Graphics&) override;
 

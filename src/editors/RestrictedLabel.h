@@ -9,7 +9,7 @@ public:
     explicit RestrictedLabel (const juce::String& allowedCharacters);
     ~RestrictedLabel() override;
 
-    int getMaximumLength() const noexcept                    { return maximumLength; }
+    int getMaximumLength() const noexcept { return maximumLength; }
     const juce::String& getAllowedCharacters() const noexcept { return allowedCharacters; }
 
 protected:

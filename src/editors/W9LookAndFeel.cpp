@@ -5,12 +5,13 @@
 
 namespace
 {
-    struct ColourPair
-    {
-        int id;
-        juce::uint32 argb;
-    };
+struct ColourPair
+{
+    int id;
+    juce::uint32 argb;
+};
 
+// clang-format off
     constexpr ColourPair colourTable[] =
     {
         { 0x1000100, 0xffdddddd },  // TextButton button
@@ -91,8 +92,9 @@ namespace
         { 0x1000850, 0xff000000 },  // file chooser title text
         { 0x1004010, 0xff000000 },  // DrawableButton text
     };
+// clang-format on
 
-    const juce::Colour scrollbarColour (0xff282828);
+const juce::Colour scrollbarColour (0xff282828);
 }
 
 //==============================================================================
@@ -303,8 +305,7 @@ void W9LookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g
 
 juce::Path W9LookAndFeel::createTabShape (juce::TabbedButtonBar::Orientation orientation, float w, float h)
 {
-    const auto vertical = orientation == juce::TabbedButtonBar::TabsAtLeft
-                       || orientation == juce::TabbedButtonBar::TabsAtRight;
+    const auto vertical = orientation == juce::TabbedButtonBar::TabsAtLeft || orientation == juce::TabbedButtonBar::TabsAtRight;
     const auto depth = (int) (vertical ? w : h);
 
     // The framework's overlap for this depth (1 + depth / 3), not the look's own.

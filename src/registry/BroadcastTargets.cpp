@@ -7,19 +7,19 @@
 
 namespace
 {
-    uint32_t ipv4Of (const sockaddr* address)
-    {
-        return reinterpret_cast<const sockaddr_in*> (address)->sin_addr.s_addr;
-    }
+uint32_t ipv4Of (const sockaddr* address)
+{
+    return reinterpret_cast<const sockaddr_in*> (address)->sin_addr.s_addr;
+}
 
-    juce::String ipText (uint32_t networkOrder)
-    {
-        char text[INET_ADDRSTRLEN] = {};
-        in_addr address {};
-        address.s_addr = networkOrder;
-        ::inet_ntop (AF_INET, &address, text, sizeof (text));
-        return text;
-    }
+juce::String ipText (uint32_t networkOrder)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr address {};
+    address.s_addr = networkOrder;
+    ::inet_ntop (AF_INET, &address, text, sizeof (text));
+    return text;
+}
 }
 
 juce::String BroadcastTargets::Target::describe() const

@@ -17,8 +17,8 @@ struct BroadcastTargets
     {
         juce::String interfaceName;
         unsigned int interfaceIndex = 0;
-        uint32_t localAddress = 0;          // network byte order
-        uint32_t broadcastAddress = 0;      // network byte order
+        uint32_t localAddress = 0;   // network byte order
+        uint32_t broadcastAddress = 0;   // network byte order
 
         juce::String describe() const;
     };

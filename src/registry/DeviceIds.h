@@ -8,57 +8,57 @@
 */
 namespace DeviceIds
 {
-    // Node types
-    inline const juce::Identifier Devices  { "Devices" };
-    inline const juce::Identifier Browser  { "Browser" };
-    inline const juce::Identifier W9       { "W9" };
+// Node types
+inline const juce::Identifier Devices { "Devices" };
+inline const juce::Identifier Browser { "Browser" };
+inline const juce::Identifier W9 { "W9" };
 
-    // Device properties from the device's own property list
-    inline const juce::Identifier DeviceType      { "DeviceType" };
-    inline const juce::Identifier DeviceModel     { "DeviceModel" };
-    inline const juce::Identifier DeviceName      { "DeviceName" };
-    inline const juce::Identifier IPAddress       { "IPAddress" };
-    inline const juce::Identifier MacAddress      { "MacAddress" };
-    inline const juce::Identifier HardwareVersion { "HardwareVersion" };
-    inline const juce::Identifier FirmwareVersion { "FirmwareVersion" };
+// Device properties from the device's own property list
+inline const juce::Identifier DeviceType { "DeviceType" };
+inline const juce::Identifier DeviceModel { "DeviceModel" };
+inline const juce::Identifier DeviceName { "DeviceName" };
+inline const juce::Identifier IPAddress { "IPAddress" };
+inline const juce::Identifier MacAddress { "MacAddress" };
+inline const juce::Identifier HardwareVersion { "HardwareVersion" };
+inline const juce::Identifier FirmwareVersion { "FirmwareVersion" };
 
-    // Program-written state and view requests
-    inline const juce::Identifier DeviceOpen_RO             { "DeviceOpen_RO" };
-    inline const juce::Identifier WindowPosition_RO         { "WindowPosition_RO" };
-    inline const juce::Identifier Online_RO                 { "Online_RO" };
-    inline const juce::Identifier DeviceInUpdateMode_RO     { "DeviceInUpdateMode_RO" };
-    inline const juce::Identifier DeviceHasBrowserEditor_RO { "DeviceHasBrowserEditor_RO" };
-    inline const juce::Identifier DeviceWantsUpdate_RO      { "DeviceWantsUpdate_RO" };
-    inline const juce::Identifier DeviceUpdateProgress_RO   { "DeviceUpdateProgress_RO" };
-    inline const juce::Identifier DeviceUpdateSection_RO    { "DeviceUpdateSection_RO" };
-    inline const juce::Identifier DeviceUpdateComplete_RO   { "DeviceUpdateComplete_RO" };
-    inline const juce::Identifier DeviceUpdateFailed_RO     { "DeviceUpdateFailed_RO" };   // the last update failed
-    inline const juce::Identifier DeviceWantsLoadConfig_RO  { "DeviceWantsLoadConfig_RO" };
-    inline const juce::Identifier DeviceLoadConfigs_RO      { "DeviceLoadConfigs_RO" };
-    inline const juce::Identifier DeviceSaveConfig_RO       { "DeviceSaveConfig_RO" };
-    inline const juce::Identifier NodeDescription_RO        { "NodeDescription_RO" };
-    inline const juce::Identifier NodeSelected_RO           { "NodeSelected_RO" };
+// Program-written state and view requests
+inline const juce::Identifier DeviceOpen_RO { "DeviceOpen_RO" };
+inline const juce::Identifier WindowPosition_RO { "WindowPosition_RO" };
+inline const juce::Identifier Online_RO { "Online_RO" };
+inline const juce::Identifier DeviceInUpdateMode_RO { "DeviceInUpdateMode_RO" };
+inline const juce::Identifier DeviceHasBrowserEditor_RO { "DeviceHasBrowserEditor_RO" };
+inline const juce::Identifier DeviceWantsUpdate_RO { "DeviceWantsUpdate_RO" };
+inline const juce::Identifier DeviceUpdateProgress_RO { "DeviceUpdateProgress_RO" };
+inline const juce::Identifier DeviceUpdateSection_RO { "DeviceUpdateSection_RO" };
+inline const juce::Identifier DeviceUpdateComplete_RO { "DeviceUpdateComplete_RO" };
+inline const juce::Identifier DeviceUpdateFailed_RO { "DeviceUpdateFailed_RO" };   // the last update failed
+inline const juce::Identifier DeviceWantsLoadConfig_RO { "DeviceWantsLoadConfig_RO" };
+inline const juce::Identifier DeviceLoadConfigs_RO { "DeviceLoadConfigs_RO" };
+inline const juce::Identifier DeviceSaveConfig_RO { "DeviceSaveConfig_RO" };
+inline const juce::Identifier NodeDescription_RO { "NodeDescription_RO" };
+inline const juce::Identifier NodeSelected_RO { "NodeSelected_RO" };
 
-    // Grouping and sort terms
-    inline const juce::Identifier Property   { "Property" };
-    inline const juce::Identifier Value      { "Value" };
-    inline const juce::Identifier FilterType { "FilterType" };
-    inline const juce::Identifier Filter_    { "Filter_" };
-    inline const juce::Identifier Name       { "Name" };
-    inline const juce::Identifier Enabled    { "Enabled" };
-    inline const juce::String     allText    { "All" };
-    inline const juce::String     notAvailableText { "N/A" };
+// Grouping and sort terms
+inline const juce::Identifier Property { "Property" };
+inline const juce::Identifier Value { "Value" };
+inline const juce::Identifier FilterType { "FilterType" };
+inline const juce::Identifier Filter_ { "Filter_" };
+inline const juce::Identifier Name { "Name" };
+inline const juce::Identifier Enabled { "Enabled" };
+inline const juce::String allText { "All" };
+inline const juce::String notAvailableText { "N/A" };
 
-    // Merged property tree of the property editor
-    inline const juce::String mergedValueText { "------" };
+// Merged property tree of the property editor
+inline const juce::String mergedValueText { "------" };
 
-    // Settings tree
-    inline const juce::Identifier PropTree         { "PropTree" };
-    inline const juce::Identifier DoUDPBroadcast   { "Do UDP Broadcast" };
-    inline const juce::Identifier ResetDeviceTree  { "Reset Device Tree" };
+// Settings tree
+inline const juce::Identifier PropTree { "PropTree" };
+inline const juce::Identifier DoUDPBroadcast { "Do UDP Broadcast" };
+inline const juce::Identifier ResetDeviceTree { "Reset Device Tree" };
 
-    // Default bounds, as rectangle text
-    inline const juce::String defaultMainWindowPosition   { "100 100 800 600" };
-    inline const juce::String defaultEditorWindowPosition { "30 30 750 500" };
+// Default bounds, as rectangle text
+inline const juce::String defaultMainWindowPosition { "100 100 800 600" };
+inline const juce::String defaultEditorWindowPosition { "30 30 750 500" };
 
 }

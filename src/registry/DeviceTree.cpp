@@ -13,28 +13,28 @@ using namespace DeviceIds;
 
 namespace
 {
-    constexpr int minReplyLength = 36;
-    constexpr int macTextOffset = 17;
-    constexpr int macTextLength = 17;
+constexpr int minReplyLength = 36;
+constexpr int macTextOffset = 17;
+constexpr int macTextLength = 17;
 
-    /** The MAC text of a discovery reply. The bytes come off the network: the text ends at a
+/** The MAC text of a discovery reply. The bytes come off the network: the text ends at a
         zero byte, and anything but printable ASCII becomes "?", which no device's MAC text
         holds, so such a reply can never be taken for a known device.
     */
-    juce::String macTextOfReply (const juce::uint8* data)
-    {
-        std::string text;
+juce::String macTextOfReply (const juce::uint8* data)
+{
+    std::string text;
 
-        for (int i = macTextOffset; i < macTextOffset + macTextLength && data[i] != 0; ++i)
-            text += (data[i] >= 0x20 && data[i] < 0x7f) ? (char) data[i] : '?';
+    for (int i = macTextOffset; i < macTextOffset + macTextLength && data[i] != 0; ++i)
+        text += (data[i] >= 0x20 && data[i] < 0x7f) ? (char) data[i] : '?';
 
-        return juce::String (text);
-    }
+    return juce::String (text);
+}
 
-    juce::String ipTextOf (const juce::uint8* address)
-    {
-        return juce::String::formatted ("%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
-    }
+juce::String ipTextOf (const juce::uint8* address)
+{
+    return juce::String::formatted ("%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
+}
 }
 
 //==============================================================================
@@ -42,8 +42,7 @@ DeviceTree::DeviceTree (UserDialogs& d) : DeviceTree (d, Options {}) {}
 
 DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     : dialogs (d), options (o),
-      deviceChangeDetector ("DevChange", o.deviceEventSource != nullptr ? o.deviceEventSource()
-                                                                        : DeviceChangeDetector::createSystemSource())
+      deviceChangeDetector ("DevChange", o.deviceEventSource != nullptr ? o.deviceEventSource() : DeviceChangeDetector::createSystemSource())
 {
     settings = std::make_unique<ZVKApplicationProperties>();
     firmwareUpdates = std::make_unique<FirmwareUpdates> (*this, dialogs, eventLog);
@@ -482,8 +481,7 @@ void DeviceTree::confirmReset()
 
     dialogs.askTwoButtons ("ZVK Remote", "This will clear all known devices - Are you sure?",
                            "Yes please", "No thanks",
-                           [self] (bool yes)
-                           {
+                           [self] (bool yes) {
                                if (yes && self != nullptr)
                                    self->resetDevices();
                            });

@@ -70,11 +70,11 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
-    juce::ValueTree getRegistryTree() const     { return registryTree; }
-    juce::ValueTree getDisplayTree() const      { return displayTree; }
-    ZVKApplicationProperties& getSettings()     { return *settings; }
-    SortTerms& getSortTerms()                   { return sortTerms; }
-    const Options& getOptions() const noexcept  { return options; }
+    juce::ValueTree getRegistryTree() const { return registryTree; }
+    juce::ValueTree getDisplayTree() const { return displayTree; }
+    ZVKApplicationProperties& getSettings() { return *settings; }
+    SortTerms& getSortTerms() { return sortTerms; }
+    const Options& getOptions() const noexcept { return options; }
 
     /** The device object for a MAC text, or null. */
     ZVKDevice* getDevice (const juce::String& macAddress) const;
@@ -118,23 +118,23 @@ public:
     */
     static juce::Array<juce::Identifier>& editableProperties();
 
-    bool isBroadcastEnabled() const noexcept   { return broadcastEnabled; }
+    bool isBroadcastEnabled() const noexcept { return broadcastEnabled; }
 
     /** The discovery socket, or null. */
     UdpDiscovery* getDiscovery() const noexcept { return discovery.get(); }
 
-    EventLog& getEventLog() noexcept            { return eventLog; }
-    ConfigurationFlows& getConfigurationFlows() noexcept       { return configurationFlows; }
-    DeviceChangeDetector& getDeviceChangeDetector() noexcept   { return deviceChangeDetector; }
+    EventLog& getEventLog() noexcept { return eventLog; }
+    ConfigurationFlows& getConfigurationFlows() noexcept { return configurationFlows; }
+    DeviceChangeDetector& getDeviceChangeDetector() noexcept { return deviceChangeDetector; }
 
     /** The two firmware updaters and the reactions to their threads. */
-    FirmwareUpdates& getFirmwareUpdates() noexcept  { return *firmwareUpdates; }
+    FirmwareUpdates& getFirmwareUpdates() noexcept { return *firmwareUpdates; }
 
     /** How many times the known-device file was written; lets tests see the debounce. */
-    int getNumSaves() const noexcept           { return numSaves; }
+    int getNumSaves() const noexcept { return numSaves; }
 
     /** The file moved aside at start-up because it could not be read, if any. */
-    juce::File getUnreadableFileKept() const   { return unreadableFileKept; }
+    juce::File getUnreadableFileKept() const { return unreadableFileKept; }
 
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

@@ -9,29 +9,27 @@
 
 namespace
 {
-    juce::XmlElement::TextFormat logFormat()
-    {
-        juce::XmlElement::TextFormat format;
-        format.newLineChars = "\n";
-        return format;
-    }
+juce::XmlElement::TextFormat logFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\n";
+    return format;
+}
 
-    juce::XmlElement* findDeviceElement (juce::XmlElement& root, const juce::String& tag, const juce::String& mac)
-    {
-        for (auto* e : root.getChildIterator())
-            if (e->getTagName().equalsIgnoreCase (tag) && e->getStringAttribute ("MacAddress") == mac)
-                return e;
+juce::XmlElement* findDeviceElement (juce::XmlElement& root, const juce::String& tag, const juce::String& mac)
+{
+    for (auto* e : root.getChildIterator())
+        if (e->getTagName().equalsIgnoreCase (tag) && e->getStringAttribute ("MacAddress") == mac)
+            return e;
 
-        return nullptr;
-    }
+    return nullptr;
+}
 }
 
 //==============================================================================
 juce::String EventLog::fileNameFor (juce::Time day)
 {
-    return "RemoteLog_" + juce::String (day.getDayOfWeek())
-         + "_" + juce::String (day.getMonth())
-         + "_" + juce::String (day.getYear()) + ".xml";
+    return "RemoteLog_" + juce::String (day.getDayOfWeek()) + "_" + juce::String (day.getMonth()) + "_" + juce::String (day.getYear()) + ".xml";
 }
 
 juce::String EventLog::formatTime (juce::Time time)
@@ -39,11 +37,7 @@ juce::String EventLog::formatTime (juce::Time time)
     static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 
-    return juce::String (time.getDayOfMonth()) + " " + months[time.getMonth()] + " " + juce::String (time.getYear())
-         + " " + juce::String (time.getHoursInAmPmFormat())
-         + ":" + juce::String (time.getMinutes()).paddedLeft ('0', 2)
-         + ":" + juce::String (time.getSeconds()).paddedLeft ('0', 2)
-         + (time.isAfternoon() ? "pm" : "am");
+    return juce::String (time.getDayOfMonth()) + " " + months[time.getMonth()] + " " + juce::String (time.getYear()) + " " + juce::String (time.getHoursInAmPmFormat()) + ":" + juce::String (time.getMinutes()).paddedLeft ('0', 2) + ":" + juce::String (time.getSeconds()).paddedLeft ('0', 2) + (time.isAfternoon() ? "pm" : "am");
 }
 
 //==============================================================================

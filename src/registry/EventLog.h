@@ -35,7 +35,7 @@ public:
     /** One entry, with what logEvent collects from the device. */
     struct Entry
     {
-        juce::String typeName;      // the device element's tag, once blanks are removed
+        juce::String typeName;   // the device element's tag, once blanks are removed
         juce::String macAddress;
         juce::String ipAddress;
         juce::String name;
@@ -46,10 +46,10 @@ public:
     /** Appends one entry; returns false when it could not be written. */
     bool append (const Entry& entry);
 
-    juce::File getFile() const                  { return file; }
+    juce::File getFile() const { return file; }
 
     /** The last unreadable log file that was renamed to keep its entries, if any. */
-    juce::File getUnreadableFileKept() const    { return unreadableFileKept; }
+    juce::File getUnreadableFileKept() const { return unreadableFileKept; }
 
     /** "RemoteLog_1_11_2026.xml" for Monday 14 December 2026. */
     static juce::String fileNameFor (juce::Time day);

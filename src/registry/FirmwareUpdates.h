@@ -25,8 +25,8 @@ public:
     /** A W9 was filed that runs its update mode. */
     void w9InUpdateMode (W9Device& device);
 
-    W9FirmwareUpdater& getW9Updater() noexcept                      { return w9Updater; }
-    BrowserDeviceFirmwareUpdater& getBrowserUpdater() noexcept      { return browserUpdater; }
+    W9FirmwareUpdater& getW9Updater() noexcept { return w9Updater; }
+    BrowserDeviceFirmwareUpdater& getBrowserUpdater() noexcept { return browserUpdater; }
 
     static inline const juce::String failedText { " Firmware update failed" };
 

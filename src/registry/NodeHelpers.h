@@ -11,4 +11,3 @@ juce::ValueTree findNodeWithProperty (const juce::Identifier& property, const ju
 
 /** True for properties the user may see: those whose names do not end in "_RO". */
 bool isUserProperty (const juce::Identifier& name);
-

@@ -11,64 +11,64 @@ namespace TreeFiles
 {
 namespace
 {
-    juce::XmlElement::TextFormat fileFormat()
+juce::XmlElement::TextFormat fileFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\n";
+    return format;
+}
+
+std::unique_ptr<juce::XmlElement> parseWholeDocument (const juce::String& text)
+{
+    juce::XmlDocument doc (text);
+    return doc.getDocumentElement();
+}
+
+/** Every byte of text to fd, through short writes and interruptions. */
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
     {
-        juce::XmlElement::TextFormat format;
-        format.newLineChars = "\n";
-        return format;
+        const auto n = ::write (fd, data, size);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n <= 0)
+            return false;
+
+        data += n;
+        size -= (size_t) n;
     }
 
-    std::unique_ptr<juce::XmlElement> parseWholeDocument (const juce::String& text)
+    return true;
+}
+
+/** Makes a finished rename survive a crash of the machine, where the file system allows. */
+void syncFolder (const juce::File& folder)
+{
+    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd >= 0)
     {
-        juce::XmlDocument doc (text);
-        return doc.getDocumentElement();
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+
+void stripUnstorable (juce::ValueTree& tree)
+{
+    for (int i = tree.getNumProperties(); --i >= 0;)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (! isStorableName (name))
+            tree.removeProperty (name, nullptr);
     }
 
-    /** Every byte of text to fd, through short writes and interruptions. */
-    bool writeAll (int fd, const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto n = ::write (fd, data, size);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-                return false;
-
-            data += n;
-            size -= (size_t) n;
-        }
-
-        return true;
-    }
-
-    /** Makes a finished rename survive a crash of the machine, where the file system allows. */
-    void syncFolder (const juce::File& folder)
-    {
-        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-        if (fd >= 0)
-        {
-            ::fsync (fd);
-            ::close (fd);
-        }
-    }
-
-    void stripUnstorable (juce::ValueTree& tree)
-    {
-        for (int i = tree.getNumProperties(); --i >= 0;)
-        {
-            const auto name = tree.getPropertyName (i);
-
-            if (! isStorableName (name))
-                tree.removeProperty (name, nullptr);
-        }
-
-        for (auto child : tree)
-            stripUnstorable (child);
-    }
+    for (auto child : tree)
+        stripUnstorable (child);
+}
 }
 
 juce::File fileFor (const juce::String& relativePath)
@@ -79,12 +79,7 @@ juce::File fileFor (const juce::String& relativePath)
 bool isStorableName (const juce::Identifier& name)
 {
     const auto text = name.toString();
-    return text.isNotEmpty()
-        && juce::Identifier::isValidIdentifier (text)
-        && juce::XmlElement::isValidXmlName (text)
-        && text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:")
-        && ! text.substring (0, 1).containsAnyOf ("0123456789-")
-        && ! text.startsWith ("base64:");   // JUCE reads such an attribute as binary data under another name
+    return text.isNotEmpty() && juce::Identifier::isValidIdentifier (text) && juce::XmlElement::isValidXmlName (text) && text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:") && ! text.substring (0, 1).containsAnyOf ("0123456789-") && ! text.startsWith ("base64:");   // JUCE reads such an attribute as binary data under another name
 }
 
 juce::ValueTree treeFromXml (const juce::XmlElement& element)
@@ -103,9 +98,7 @@ juce::ValueTree treeFromXml (const juce::XmlElement& element)
 
 bool isSameStoredTree (const juce::ValueTree& a, const juce::ValueTree& b)
 {
-    if (a.getType() != b.getType()
-         || a.getNumProperties() != b.getNumProperties()
-         || a.getNumChildren() != b.getNumChildren())
+    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties() || a.getNumChildren() != b.getNumChildren())
         return false;
 
     for (int i = 0; i < a.getNumProperties(); ++i)
@@ -171,8 +164,7 @@ bool replaceFileContent (const juce::File& file, const juce::String& text)
 
     written = (::close (fd) == 0) && written;
 
-    if (! written || ! temp.getFile().existsAsFile()
-         || temp.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
+    if (! written || ! temp.getFile().existsAsFile() || temp.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
         return false;   // the temporary file goes with temp
 
     if (::rename (tempPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)

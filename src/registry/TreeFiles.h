@@ -10,56 +10,56 @@ class UserDialogs;
 */
 namespace TreeFiles
 {
-    /** The file a relative path names. */
-    juce::File fileFor (const juce::String& relativePath);
+/** The file a relative path names. */
+juce::File fileFor (const juce::String& relativePath);
 
-    /** Reads the file as an XML document into target. Returns false, leaving target untouched,
+/** Reads the file as an XML document into target. Returns false, leaving target untouched,
         when the file is missing, empty, not XML or not a valid tree.
     */
-    bool loadTreeFromFile (const juce::String& relativePath, juce::ValueTree& target);
+bool loadTreeFromFile (const juce::String& relativePath, juce::ValueTree& target);
 
-    /** Writes tree as an XML document, through a temporary file that then replaces the target.
+/** Writes tree as an XML document, through a temporary file that then replaces the target.
 
         Properties whose names cannot be written as XML attribute names are left out of the
         file (they would make the whole document unreadable), and the text is parsed back and
         compared before it replaces the old file. When the tree cannot be converted, the
         "Error reading XML Data" box is shown and nothing is written.
     */
-    bool saveTreeToFile (const juce::String& relativePath, const juce::ValueTree& tree, UserDialogs& dialogs);
+bool saveTreeToFile (const juce::String& relativePath, const juce::ValueTree& tree, UserDialogs& dialogs);
 
-    /** Creates the file if missing and empties it. */
-    bool clearFile (const juce::String& relativePath);
+/** Creates the file if missing and empties it. */
+bool clearFile (const juce::String& relativePath);
 
-    /** True when the file exists, holds something, and is not an XML document that reads
+/** True when the file exists, holds something, and is not an XML document that reads
         back as a tree: such a file must not be overwritten by the next save.
     */
-    bool isUnreadable (const juce::File& file);
+bool isUnreadable (const juce::File& file);
 
-    /** Renames an unreadable file to "<name>.unreadable-<yyyymmdd-hhmmss>" beside it, so the
+/** Renames an unreadable file to "<name>.unreadable-<yyyymmdd-hhmmss>" beside it, so the
         next save cannot destroy it. Returns the new file, or an invalid File on failure.
     */
-    juce::File moveAside (const juce::File& file);
+juce::File moveAside (const juce::File& file);
 
-    /** A copy of tree without the properties whose names are not valid XML attribute names. */
-    juce::ValueTree withStorableProperties (const juce::ValueTree& tree);
+/** A copy of tree without the properties whose names are not valid XML attribute names. */
+juce::ValueTree withStorableProperties (const juce::ValueTree& tree);
 
-    /** True for a property name that JUCE can write as an XML attribute and read back as
+/** True for a property name that JUCE can write as an XML attribute and read back as
         itself (a name beginning "base64:" would come back as binary data under another name).
     */
-    bool isStorableName (const juce::Identifier& name);
+bool isStorableName (const juce::Identifier& name);
 
-    /** The tree an XML element stands for: element name = type, attributes = properties,
+/** The tree an XML element stands for: element name = type, attributes = properties,
         every value taken as the text it is (no attribute is decoded as binary data).
     */
-    juce::ValueTree treeFromXml (const juce::XmlElement& element);
+juce::ValueTree treeFromXml (const juce::XmlElement& element);
 
-    /** True when both trees have the same types, the same property names in the same order
+/** True when both trees have the same types, the same property names in the same order
         with the same texts, and the same children: a stored tree and what its file reads back as.
     */
-    bool isSameStoredTree (const juce::ValueTree& a, const juce::ValueTree& b);
+bool isSameStoredTree (const juce::ValueTree& a, const juce::ValueTree& b);
 
-    /** Writes text to file through a temporary file, checking that every byte was written and
+/** Writes text to file through a temporary file, checking that every byte was written and
         synced before the rename; the old content stays whole when anything fails.
     */
-    bool replaceFileContent (const juce::File& file, const juce::String& text);
+bool replaceFileContent (const juce::File& file, const juce::String& text);
 }

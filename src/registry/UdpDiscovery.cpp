@@ -14,25 +14,25 @@
 
 namespace
 {
-    std::atomic<bool> confinedToLoopback { false };
+std::atomic<bool> confinedToLoopback { false };
 
-    // A windowed program has no console: these lines are for whoever started it from a shell.
-    void report (const char* text)
-    {
-        std::fputs (text, stderr);
-        std::fflush (stderr);
-    }
+// A windowed program has no console: these lines are for whoever started it from a shell.
+void report (const char* text)
+{
+    std::fputs (text, stderr);
+    std::fflush (stderr);
+}
 
-    void reportError (const char* what, int error)
-    {
-        std::fprintf (stderr, "%s (%s)\n", what, std::strerror (error));
-        std::fflush (stderr);
-    }
+void reportError (const char* what, int error)
+{
+    std::fprintf (stderr, "%s (%s)\n", what, std::strerror (error));
+    std::fflush (stderr);
+}
 
-    bool isLoopback (const in_addr& address)
-    {
-        return (ntohl (address.s_addr) >> 24) == 127;
-    }
+bool isLoopback (const in_addr& address)
+{
+    return (ntohl (address.s_addr) >> 24) == 127;
+}
 }
 
 //==============================================================================
@@ -71,10 +71,7 @@ void UdpDiscovery::open (int port)
     const int on = 1;
     const int flags = ::fcntl (socketHandle, F_GETFL, 0);
 
-    if (flags < 0
-        || ::fcntl (socketHandle, F_SETFL, flags | O_NONBLOCK) < 0
-        || ::setsockopt (socketHandle, SOL_SOCKET, SO_BROADCAST, &on, sizeof (on)) < 0
-        || ::setsockopt (socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on)) < 0)
+    if (flags < 0 || ::fcntl (socketHandle, F_SETFL, flags | O_NONBLOCK) < 0 || ::setsockopt (socketHandle, SOL_SOCKET, SO_BROADCAST, &on, sizeof (on)) < 0 || ::setsockopt (socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on)) < 0)
     {
         reportError ("Unable to set up the discovery socket.", errno);
         closeSocket();

@@ -34,13 +34,13 @@ public:
     void tick();
 
     /** Makes the next tick send the request again. */
-    void resetRequest() noexcept            { requestSent = false; }
+    void resetRequest() noexcept { requestSent = false; }
 
-    bool hasSentRequest() const noexcept    { return requestSent; }
-    bool isOpen() const noexcept            { return socketHandle >= 0; }
+    bool hasSentRequest() const noexcept { return requestSent; }
+    bool isOpen() const noexcept { return socketHandle >= 0; }
 
     /** The port the socket is bound to (the chosen one when it was opened with port 0). */
-    int getPort() const noexcept            { return boundPort; }
+    int getPort() const noexcept { return boundPort; }
 
     /** Datagrams longer than this are cut to this length: the zero byte that follows the
         data needs the last place of the 256-byte buffer. A reply's fields all lie in its first

@@ -22,7 +22,7 @@ public:
     /** Forgets the device and its thread. */
     void updateFinished (BrowserDevice* device, UpdateBrowserFThread* thread) override;
 
-    int getNumThreads() const noexcept      { return threads.size(); }
+    int getNumThreads() const noexcept { return threads.size(); }
 
 protected:
     void startThread (ZVKDevice& device, const juce::File& imageFile) override;

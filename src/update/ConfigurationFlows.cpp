@@ -6,10 +6,10 @@
 
 namespace
 {
-    juce::File startFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    }
+juce::File startFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
 }
 
 ConfigurationFlows::ConfigurationFlows (UserDialogs& d) : dialogs (d) {}
@@ -22,8 +22,7 @@ void ConfigurationFlows::saveConfiguration (ZVKDevice& device)
     DeviceRef<ZVKDevice> ref (&device);
 
     dialogs.chooseFileToSave (saveTitle, startFolder(), ConfigurationFile::pattern,
-                              [self, ref] (std::optional<juce::File> chosen)
-                              {
+                              [self, ref] (std::optional<juce::File> chosen) {
                                   if (self != nullptr && chosen.has_value())
                                       self->saveWithExtension (ref, *chosen);
                               });
@@ -51,8 +50,7 @@ void ConfigurationFlows::saveWithExtension (const DeviceRef<ZVKDevice>& device, 
 
     dialogs.askTwoButtons ("ZVK Remote", file.getFileName() + " already exists. Do you want to replace it?",
                            "Replace", "Cancel",
-                           [self, device, file] (bool replace)
-                           {
+                           [self, device, file] (bool replace) {
                                if (self != nullptr && replace)
                                    self->saveTo (device, file);
                            });
@@ -65,8 +63,7 @@ void ConfigurationFlows::saveTo (const DeviceRef<ZVKDevice>& device, const juce:
 
     // The file is written only once the device has handed out its whole configuration.
     if (auto* browser = usableBrowserDevice (device))
-        ok = ConfigurationTransfer::readConfiguration (*browser, lines)
-             && ConfigurationFile::writeConfigurationFile (lines, file);
+        ok = ConfigurationTransfer::readConfiguration (*browser, lines) && ConfigurationFile::writeConfigurationFile (lines, file);
 
     if (! ok)
         report (errorMessage);
@@ -78,8 +75,7 @@ void ConfigurationFlows::loadConfigurations (std::vector<DeviceRef<ZVKDevice>> d
     juce::WeakReference<ConfigurationFlows> self (this);
 
     dialogs.chooseFileToOpen (loadTitle, startFolder(), ConfigurationFile::pattern,
-                              [self, devices = std::move (devices)] (std::optional<juce::File> chosen)
-                              {
+                              [self, devices = std::move (devices)] (std::optional<juce::File> chosen) {
                                   if (self != nullptr && chosen.has_value())
                                       self->loadFrom (*chosen, devices);
                               });

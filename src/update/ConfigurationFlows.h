@@ -36,8 +36,8 @@ public:
     /** Runs loadConfigurations with the waiting list unless it is empty, then empties it. */
     void loadQueued();
 
-    void clearQueue()                               { waiting.clear(); }
-    int getNumQueued() const noexcept               { return (int) waiting.size(); }
+    void clearQueue() { waiting.clear(); }
+    int getNumQueued() const noexcept { return (int) waiting.size(); }
 
     static inline const juce::String saveTitle { "Save Configuration file..." };
     static inline const juce::String loadTitle { "Load Configuration file..." };

@@ -22,8 +22,7 @@ bool ConfigurationTransfer::readConfiguration (BrowserDevice& device, juce::Stri
 
         if (ok)
             lines.add (text);
-    }
-    while (ok && more && lines.size() < maxLines);
+    } while (ok && more && lines.size() < maxLines);
 
     return ok && ! more;
 }

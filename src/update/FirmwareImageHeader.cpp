@@ -4,10 +4,10 @@
 
 namespace
 {
-constexpr int lookAheadBytes = 8;       // enough for the longest word the scan compares
+constexpr int lookAheadBytes = 8;   // enough for the longest word the scan compares
 
-bool isDigit (juce::uint8 c) noexcept       { return c >= '0' && c <= '9'; }
-bool isLineEnd (juce::uint8 c) noexcept     { return c == '\r' || c == '\n'; }
+bool isDigit (juce::uint8 c) noexcept { return c >= '0' && c <= '9'; }
+bool isLineEnd (juce::uint8 c) noexcept { return c == '\r' || c == '\n'; }
 }
 
 FirmwareImageHeader::FirmwareImageHeader()
@@ -19,7 +19,7 @@ FirmwareImageHeader::FirmwareImageHeader()
 
 void FirmwareImageHeader::put32 (int offset, juce::uint32 value) noexcept
 {
-    table[(size_t) offset]     = (juce::uint8) (value >> 24);
+    table[(size_t) offset] = (juce::uint8) (value >> 24);
     table[(size_t) offset + 1] = (juce::uint8) (value >> 16);
     table[(size_t) offset + 2] = (juce::uint8) (value >> 8);
     table[(size_t) offset + 3] = (juce::uint8) value;
@@ -105,7 +105,7 @@ bool FirmwareImageHeader::parseIdentLine (ImageWindow& window)
         const auto c = window.peek (0);
 
         if (isLineEnd (c))
-            return true;            // no identifier ended by a space: the line records nothing
+            return true;   // no identifier ended by a space: the line records nothing
 
         window.consume (1);
 
@@ -122,7 +122,7 @@ bool FirmwareImageHeader::parseIdentLine (ImageWindow& window)
             return false;
 
         if (isLineEnd (window.peek (0)))
-            return true;            // no SIZE on the line: nothing recorded
+            return true;   // no SIZE on the line: nothing recorded
 
         if (! lookingAt (window, "SIZE"))
         {

@@ -15,17 +15,19 @@ public:
     static constexpr int tableBytes = 256;
     static constexpr int maxSections = 15;
 
+    // clang-format off
     enum SectionKind : juce::uint8
     {
         skipped     = 0,    // read past, not written
         intelHex    = 2     // converted to binary
                             // every other identifier: raw bytes
     };
+    // clang-format on
 
     struct Section
     {
         juce::uint8 identifier = 0;
-        juce::uint32 length = 0;    // in the file
+        juce::uint32 length = 0;   // in the file
     };
 
     FirmwareImageHeader();
@@ -40,15 +42,15 @@ public:
     */
     bool parse (ImageWindow& window);
 
-    int getNumSections() const noexcept                          { return numSections; }
-    const Section& getSection (int index) const noexcept         { return sections[(size_t) index]; }
+    int getNumSections() const noexcept { return numSections; }
+    const Section& getSection (int index) const noexcept { return sections[(size_t) index]; }
 
     /** The length of entry k as stored in flash (a skipped section stores 0). */
     void setStoredLength (int index, juce::uint32 length) noexcept;
-    void setTotalLength (juce::uint32 length) noexcept           { put32 (2, length); }
-    void setCrc (juce::uint32 crc) noexcept                      { put32 (6, crc); }
+    void setTotalLength (juce::uint32 length) noexcept { put32 (2, length); }
+    void setCrc (juce::uint32 crc) noexcept { put32 (6, crc); }
 
-    const juce::uint8* getTable() const noexcept                 { return table.data(); }
+    const juce::uint8* getTable() const noexcept { return table.data(); }
 
     static constexpr int totalLengthOffset = 2;
     static constexpr int crcOffset = 6;

@@ -50,8 +50,7 @@ bool FirmwareUpdater::isBusyWith (const ZVKDevice& device) const
 //==============================================================================
 juce::String FirmwareUpdater::confirmationText (int numDevices, const juce::String& typeName)
 {
-    return "Are you sure you want to update the firmware on " + juce::String (numDevices) + " " + typeName
-         + (numDevices <= 1 ? " ?" : "'s ? ");
+    return "Are you sure you want to update the firmware on " + juce::String (numDevices) + " " + typeName + (numDevices <= 1 ? " ?" : "'s ? ");
 }
 
 void FirmwareUpdater::startUpdates()
@@ -75,8 +74,7 @@ void FirmwareUpdater::startUpdates()
     juce::WeakReference<FirmwareUpdater> self (this);
 
     dialogs.askTwoButtons ("ZVK Remote", message, "OK", "Cancel",
-                           [self, batch] (bool ok)
-                           {
+                           [self, batch] (bool ok) {
                                if (self == nullptr)
                                    return;
 
@@ -92,8 +90,7 @@ void FirmwareUpdater::confirmed (Batch batch)
     juce::WeakReference<FirmwareUpdater> self (this);
 
     dialogs.chooseFileToOpen (chooserTitle, juce::File::getSpecialLocation (juce::File::userHomeDirectory), chooserPatterns,
-                              [self, batch] (std::optional<juce::File> file)
-                              {
+                              [self, batch] (std::optional<juce::File> file) {
                                   if (self != nullptr)
                                       self->fileChosen (batch, file);
                               });

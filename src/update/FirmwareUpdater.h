@@ -47,8 +47,8 @@ public:
     static inline const juce::String chooserTitle { "Please select the firmware binary..." };
     static inline const juce::String chooserPatterns { "*.bin" };
 
-    const juce::StringArray& getRequested() const noexcept  { return requested; }
-    int getNumReady() const noexcept                        { return (int) ready.size(); }
+    const juce::StringArray& getRequested() const noexcept { return requested; }
+    int getNumReady() const noexcept { return (int) ready.size(); }
 
     /** Whether the device waits for the user's answer or has a thread running. */
     bool isBusyWith (const ZVKDevice& device) const;
@@ -70,7 +70,7 @@ protected:
     virtual void finishDevice (ZVKDevice* device) = 0;
 
     /** False when the file cannot be sent to this kind of device; the user has been told why. */
-    virtual bool acceptImageFile (const juce::File&)   { return true; }
+    virtual bool acceptImageFile (const juce::File&) { return true; }
 
     /** Removes the device from ready and from the devices being looked after (and with it
         any device object that is gone).

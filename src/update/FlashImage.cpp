@@ -9,6 +9,7 @@
 namespace
 {
 /** Flash information words (command 0x38). */
+// clang-format off
 enum FlashWord
 {
     finalAreaWord   = 0,
@@ -16,6 +17,7 @@ enum FlashWord
     modeWord        = 2,
     stagingWord     = 3
 };
+// clang-format on
 
 constexpr juce::uint32 copyMode = 3;
 
@@ -50,17 +52,14 @@ public:
         const auto staging = (juce::uint64) info[stagingWord];
         header.setTotalLength ((juce::uint32) totalLength);
 
-        bool ok = flash.eraseAhead (staging, FirmwareImageHeader::tableBytes)
-                  && device.setFlashAddress ((juce::uint32) staging)
-                  && flash.writePieces (header.getTable(), FirmwareImageHeader::tableBytes);
+        bool ok = flash.eraseAhead (staging, FirmwareImageHeader::tableBytes) && device.setFlashAddress ((juce::uint32) staging) && flash.writePieces (header.getTable(), FirmwareImageHeader::tableBytes);
 
         juce::uint8 scratch[FirmwareImageHeader::tableBytes];
         ok = flash.read (staging, scratch, sizeof (scratch)) && ok;
 
         const auto crc = crcOfStagedImage (ok);
         header.setCrc (crc);
-        ok = device.setFlashAddress ((juce::uint32) (staging + FirmwareImageHeader::crcOffset))
-             && flash.writePieces (header.getTable() + FirmwareImageHeader::crcOffset, 4) && ok;
+        ok = device.setFlashAddress ((juce::uint32) (staging + FirmwareImageHeader::crcOffset)) && flash.writePieces (header.getTable() + FirmwareImageHeader::crcOffset, 4) && ok;
 
         if (info[modeWord] == copyMode)
             ok = copyToFinalArea() && ok;
@@ -233,8 +232,7 @@ private:
             next += piece;
             remaining -= piece;
             reporter.setProgress ((int) ((totalLength - remaining) * 100 / totalLength));
-        }
-        while (remaining > 0);
+        } while (remaining > 0);
 
         return crc.getValue();
     }

@@ -29,8 +29,7 @@ void FlashUpdateReporter::publish()
     if (device.get() == nullptr)
         return;
 
-    juce::MessageManager::callAsync ([target = device, text = section, value = percent]
-    {
+    juce::MessageManager::callAsync ([target = device, text = section, value = percent] {
         if (auto* d = target.get())
         {
             d->getUpdateSection() = text;

@@ -32,8 +32,8 @@ public:
     /** Percent done of the running stage; repeats of the same value are not passed on. */
     void setProgress (int percent);
 
-    const juce::String& getSection() const noexcept     { return section; }
-    int getProgress() const noexcept                    { return percent; }
+    const juce::String& getSection() const noexcept { return section; }
+    int getProgress() const noexcept { return percent; }
 
 private:
     void publish();

@@ -14,11 +14,11 @@ class FlashWriter
 {
 public:
     static constexpr juce::uint32 sectorBytes = 262144;
-    static constexpr juce::uint32 maxSectorNumber = 0xFFFF;     // the command carries 16 bits
+    static constexpr juce::uint32 maxSectorNumber = 0xFFFF;   // the command carries 16 bits
 
     explicit FlashWriter (BrowserDevice& device);
 
-    BrowserDevice& getDevice() noexcept     { return device; }
+    BrowserDevice& getDevice() noexcept { return device; }
 
     /** Erases one sector and remembers it. */
     bool eraseSector (juce::uint32 sectorNumber);
@@ -37,7 +37,7 @@ public:
     /** Sets the address, then reads the bytes in pieces of up to 32. */
     bool read (juce::uint64 address, juce::uint8* output, size_t numBytes);
 
-    static juce::uint32 sectorOf (juce::uint64 address) noexcept   { return (juce::uint32) (address / sectorBytes); }
+    static juce::uint32 sectorOf (juce::uint64 address) noexcept { return (juce::uint32) (address / sectorBytes); }
 
     /** Whether [address, address + numBytes) lies inside the 32-bit address range. */
     static bool fits (juce::uint64 address, juce::uint64 numBytes) noexcept

@@ -16,18 +16,18 @@ public:
     explicit ImageWindow (juce::InputStream& source);
 
     /** Bytes in the window not yet taken. */
-    int unread() const noexcept                         { return count - position; }
-    const juce::uint8* unreadBytes() const noexcept     { return bytes + position; }
-    juce::uint8 peek (int offset) const noexcept        { return bytes[position + offset]; }
+    int unread() const noexcept { return count - position; }
+    const juce::uint8* unreadBytes() const noexcept { return bytes + position; }
+    juce::uint8 peek (int offset) const noexcept { return bytes[position + offset]; }
 
     /** Position of the next unread byte inside the window. */
-    int getPosition() const noexcept                    { return position; }
+    int getPosition() const noexcept { return position; }
 
     /** Takes n unread bytes (n <= unread()). */
-    void consume (int n) noexcept                       { position += n; }
+    void consume (int n) noexcept { position += n; }
 
     /** Forgets everything in the window (its bytes were taken). */
-    void empty() noexcept                               { position = count = 0; }
+    void empty() noexcept { position = count = 0; }
 
     /** Bytes the file still holds beyond the window. */
     juce::int64 fileRemaining() const;

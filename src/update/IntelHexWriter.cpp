@@ -4,12 +4,16 @@ namespace
 {
 int hexValue (int c) noexcept
 {
-    if (c >= '0' && c <= '9')   return c - '0';
-    if (c >= 'A' && c <= 'F')   return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')   return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
+// clang-format off
 enum RecordType
 {
     dataRecord          = 0,
@@ -17,6 +21,7 @@ enum RecordType
     segmentBaseRecord   = 2,
     linearBaseRecord    = 4
 };
+// clang-format on
 }
 
 IntelHexWriter::IntelHexWriter (ImageWindow& w, FlashWriter& f, FlashUpdateReporter& r)
@@ -75,8 +80,7 @@ bool IntelHexWriter::flushPage()
 
     const auto destination = base + pageAddress;
 
-    if (! flash.eraseAhead (destination, (juce::uint64) pageLength)
-        || ! flash.write (destination, page, (size_t) pageLength))
+    if (! flash.eraseAhead (destination, (juce::uint64) pageLength) || ! flash.write (destination, page, (size_t) pageLength))
         return false;
 
     written += (juce::uint32) pageLength;
@@ -110,7 +114,7 @@ juce::uint32 IntelHexWriter::convert (juce::uint32 sectionBytes, juce::uint64 de
         const auto c = nextByte();
 
         if (c < 0)
-            return 0;       // the section ended without an end-of-file record, or the file failed
+            return 0;   // the section ended without an end-of-file record, or the file failed
 
         if (c != ':')
             continue;
@@ -150,8 +154,7 @@ juce::uint32 IntelHexWriter::convert (juce::uint32 sectionBytes, juce::uint64 de
                 const auto recordAddress = linearBase + segmentBase + address;
 
                 // A page holds 256 bytes; records that would overfill it start a new one.
-                if (pageLength > 0
-                    && ((recordAddress >> 8) != (pageAddress >> 8) || pageLength + count > pageBytes))
+                if (pageLength > 0 && ((recordAddress >> 8) != (pageAddress >> 8) || pageLength + count > pageBytes))
                 {
                     if (! flushPage())
                         return 0;
@@ -198,7 +201,7 @@ juce::uint32 IntelHexWriter::convert (juce::uint32 sectionBytes, juce::uint64 de
             }
 
             default:
-                break;      // start addresses and unknown types mean nothing to the flash
+                break;   // start addresses and unknown types mean nothing to the flash
         }
     }
 }

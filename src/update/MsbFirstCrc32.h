@@ -14,7 +14,7 @@ public:
 
     void feed (const juce::uint8* bytes, size_t numBytes) noexcept;
 
-    juce::uint32 getValue() const noexcept      { return crcRegister; }
+    juce::uint32 getValue() const noexcept { return crcRegister; }
 
     /** The sum over one buffer from a fresh start. */
     static juce::uint32 of (const void* bytes, size_t numBytes) noexcept;

@@ -39,17 +39,17 @@ public:
     /** Starts programming device, with listener added to the listeners. */
     void start (BrowserDevice* device, Listener* listener);
 
-    void addListener (Listener* listener)       { listeners.addListener (listener); }
-    void removeListener (Listener* listener)    { listeners.removeListener (listener); }
+    void addListener (Listener* listener) { listeners.addListener (listener); }
+    void removeListener (Listener* listener) { listeners.removeListener (listener); }
 
     /** True once the procedure has ended and it worked. */
-    bool succeeded() const                      { return result.getValue().isBool() && (bool) result.getValue(); }
+    bool succeeded() const { return result.getValue().isBool() && (bool) result.getValue(); }
 
     /** The last section text and percent heard from the device. */
-    const juce::String& getSection() const noexcept     { return section; }
-    int getPercent() const noexcept                     { return percent; }
+    const juce::String& getSection() const noexcept { return section; }
+    int getPercent() const noexcept { return percent; }
 
-    const juce::File& getFile() const noexcept  { return file; }
+    const juce::File& getFile() const noexcept { return file; }
 
 private:
     void run() override;

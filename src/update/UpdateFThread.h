@@ -39,16 +39,16 @@ public:
     /** Starts the transfer to device, with listener added to the listeners. */
     void start (W9Device* device, Listener* listener);
 
-    void addListener (Listener* listener)       { listeners.addListener (listener); }
-    void removeListener (Listener* listener)    { listeners.removeListener (listener); }
+    void addListener (Listener* listener) { listeners.addListener (listener); }
+    void removeListener (Listener* listener) { listeners.removeListener (listener); }
 
     /** 0 to 100 while running, -1 after a transfer that worked, -2 after one that failed. */
-    int getProgress() const noexcept            { return progress.load(); }
+    int getProgress() const noexcept { return progress.load(); }
 
     /** True once the transfer has ended and it worked. */
-    bool succeeded() const noexcept             { return finished.load() && progress.load() == -1; }
+    bool succeeded() const noexcept { return finished.load() && progress.load() == -1; }
 
-    const juce::File& getFile() const noexcept  { return file; }
+    const juce::File& getFile() const noexcept { return file; }
 
     static constexpr int reportIntervalMs = 50;
 

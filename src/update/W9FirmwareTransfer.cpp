@@ -4,8 +4,7 @@
 
 bool isW9FirmwareFileUsable (const juce::File& imageFile)
 {
-    return imageFile != juce::File() && imageFile.existsAsFile()
-           && imageFile.getSize() >= W9FirmwareImage::imageBytes && imageFile.hasReadAccess();
+    return imageFile != juce::File() && imageFile.existsAsFile() && imageFile.getSize() >= W9FirmwareImage::imageBytes && imageFile.hasReadAccess();
 }
 
 namespace

@@ -53,9 +53,7 @@ bool W9FirmwareUpdater::acceptImageFile (const juce::File& imageFile)
     const auto size = imageFile.getSize();
 
     dialogs.showMessage ("ZVK Remote",
-                         "The file " + imageFile.getFileName().quoted() + " holds " + juce::String (size)
-                             + " bytes, too few for a W9 firmware image (" + juce::String (W9FirmwareImage::imageBytes)
-                             + " bytes). Nothing was sent to the device.");
+                         "The file " + imageFile.getFileName().quoted() + " holds " + juce::String (size) + " bytes, too few for a W9 firmware image (" + juce::String (W9FirmwareImage::imageBytes) + " bytes). Nothing was sent to the device.");
     return false;
 }
 

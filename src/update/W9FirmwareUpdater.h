@@ -23,7 +23,7 @@ public:
     /** Forgets the device and its thread and tells the W9 to leave its update mode. */
     void updateFinished (W9Device* device, UpdateFThread* thread) override;
 
-    int getNumThreads() const noexcept      { return threads.size(); }
+    int getNumThreads() const noexcept { return threads.size(); }
 
 protected:
     void startThread (ZVKDevice& device, const juce::File& imageFile) override;

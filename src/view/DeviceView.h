@@ -25,7 +25,7 @@ public:
 
     ~DeviceView() override;
 
-    Editor& getEditor() noexcept    { return *editor; }
+    Editor& getEditor() noexcept { return *editor; }
 
     void resized() override;
 

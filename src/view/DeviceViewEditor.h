@@ -16,12 +16,12 @@ public:
     */
     void setRoot (const juce::ValueTree& tree);
 
-    juce::ValueTree getRoot() const             { return root; }
-    juce::TreeView& getTreeView() noexcept      { return treeView; }
+    juce::ValueTree getRoot() const { return root; }
+    juce::TreeView& getTreeView() noexcept { return treeView; }
     PropertyEditor& getPropertyEditor() noexcept { return *propertyEditor; }
-    Item* getRootItem() const noexcept          { return rootItem.get(); }
-    UserDialogs& getDialogs() noexcept          { return dialogs; }
-    MenuPresenter& getMenus() noexcept          { return menus; }
+    Item* getRootItem() const noexcept { return rootItem.get(); }
+    UserDialogs& getDialogs() noexcept { return dialogs; }
+    MenuPresenter& getMenus() noexcept { return menus; }
 
     void paint (juce::Graphics&) override;
     void resized() override;

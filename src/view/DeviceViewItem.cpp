@@ -15,10 +15,10 @@ namespace
 {
 const juce::Colour pendingColour { 0xff0000ff };
 const juce::Colour offlineColour { 0xffff0000 };
-const juce::Colour normalColour  { 0xff000000 };
-const juce::Colour progressFill  { 0x3f008000 };
-const juce::Colour buttonColour  { 0xff555555 };
-const juce::Colour lineColour    { 0xff808080 };
+const juce::Colour normalColour { 0xff000000 };
+const juce::Colour progressFill { 0x3f008000 };
+const juce::Colour buttonColour { 0xff555555 };
+const juce::Colour lineColour { 0xff808080 };
 
 enum MenuItems
 {
@@ -384,25 +384,22 @@ void DeviceView::Item::showContextMenu()
     const auto clicked = node[MacAddress].toString();
     juce::Component::SafePointer<Editor> editor (&owner);
 
-    auto askThenRequest = [editor, chosen] (MenuItems choice)
-    {
+    auto askThenRequest = [editor, chosen] (MenuItems choice) {
         if (editor == nullptr)
             return;
 
         editor->getDialogs().askTwoButtons ("ZVK Remote", "Are you sure ?", "OK", "Cancel",
-                                            [editor, chosen, choice] (bool confirmed)
-                                            {
+                                            [editor, chosen, choice] (bool confirmed) {
                                                 if (confirmed && editor != nullptr)
                                                     requestOnDevices (editor->getRoot(), chosen, choice);
                                             });
     };
 
-    owner.getMenus().showMenu (menu, 130, [askThenRequest, editor, clicked] (int choice)
-    {
+    owner.getMenus().showMenu (menu, 130, [askThenRequest, editor, clicked] (int choice) {
         switch (choice)
         {
-            case updateFirmwareItem:     askThenRequest (updateFirmwareItem); break;
-            case loadConfigurationItem:  askThenRequest (loadConfigurationItem); break;
+            case updateFirmwareItem: askThenRequest (updateFirmwareItem); break;
+            case loadConfigurationItem: askThenRequest (loadConfigurationItem); break;
 
             case saveConfigurationItem:
                 if (editor != nullptr)
@@ -478,11 +475,11 @@ void DeviceView::Item::handleAsyncUpdate()
 
     switch (action)
     {
-        case PendingAction::restoreSelection:         restoreSelection(); break;
-        case PendingAction::refreshProperties:        refreshProperties(); break;
-        case PendingAction::requestFirmwareUpdate:    requestFirmwareUpdate(); break;
+        case PendingAction::restoreSelection: restoreSelection(); break;
+        case PendingAction::refreshProperties: refreshProperties(); break;
+        case PendingAction::requestFirmwareUpdate: requestFirmwareUpdate(); break;
         case PendingAction::requestConfigurationLoad: requestConfigurationLoad(); break;
-        case PendingAction::none:                     break;
+        case PendingAction::none: break;
     }
 }
 

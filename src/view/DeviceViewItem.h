@@ -28,7 +28,13 @@ public:
     /** What a row shows, derived from its node alone. */
     struct RowLook
     {
-        enum class Icon { none, status, open, online };
+        enum class Icon
+        {
+            none,
+            status,
+            open,
+            online
+        };
 
         juce::String label, suffix;
         int textX = 0;
@@ -46,7 +52,7 @@ public:
     Item (Editor& owner, const juce::ValueTree& node);
     ~Item() override;
 
-    juce::ValueTree getNode() const                 { return node; }
+    juce::ValueTree getNode() const { return node; }
 
     /** The row's look for a node; busy is the node's update progress taken as a truth value. */
     static RowLook describeRow (const juce::ValueTree& node, bool busy);
@@ -54,7 +60,7 @@ public:
     static bool isDeviceNode (const juce::ValueTree& node);
 
     /** How many items were made since start-up: a rebuild should make one per node. */
-    static int getNumItemsBuilt() noexcept          { return numItemsBuilt; }
+    static int getNumItemsBuilt() noexcept { return numItemsBuilt; }
 
     /** Sets what the next asynchronous update does and triggers it. */
     void setPendingAction (PendingAction action);
@@ -70,9 +76,9 @@ public:
     bool mightContainSubItems() override;
     juce::String getUniqueName() const override;
     void itemOpennessChanged (bool isNowOpen) override;
-    int getItemWidth() const override               { return 5000; }
-    int getItemHeight() const override              { return rowHeight; }
-    bool canBeSelected() const override             { return true; }
+    int getItemWidth() const override { return 5000; }
+    int getItemHeight() const override { return rowHeight; }
+    bool canBeSelected() const override { return true; }
     std::unique_ptr<juce::Component> createItemComponent() override;
     void paintItem (juce::Graphics&, int width, int height) override;
     void paintOpenCloseButton (juce::Graphics&, const juce::Rectangle<float>& area,

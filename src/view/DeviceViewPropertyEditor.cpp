@@ -35,8 +35,7 @@ juce::Array<juce::Identifier> DeviceView::PropertyEditor::orderedNames (const ju
         if (const auto name = node.getPropertyName (i); isUserProperty (name))
             names.push_back (name);
 
-    std::stable_sort (names.begin(), names.end(), [&editable] (const juce::Identifier& a, const juce::Identifier& b)
-    {
+    std::stable_sort (names.begin(), names.end(), [&editable] (const juce::Identifier& a, const juce::Identifier& b) {
         const bool aEditable = editable.contains (a);
         const bool bEditable = editable.contains (b);
 

@@ -23,7 +23,7 @@ public:
     static juce::Array<juce::Identifier> orderedNames (const juce::ValueTree& node);
 
     /** The tree that stands for several selected devices at once. */
-    juce::ValueTree getMergedTree() const       { return mergedTree; }
+    juce::ValueTree getMergedTree() const { return mergedTree; }
 
     void paint (juce::Graphics&) override;
 

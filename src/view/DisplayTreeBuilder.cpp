@@ -57,8 +57,7 @@ void DisplayTreeBuilder::rebuild (juce::ValueTree& displayRoot)
 {
     selectedDevices.clear();
 
-    std::function<void (const juce::ValueTree&)> collectSelection = [&] (const juce::ValueTree& node)
-    {
+    std::function<void (const juce::ValueTree&)> collectSelection = [&] (const juce::ValueTree& node) {
         for (const auto& child : node)
         {
             if (child.hasProperty (MacAddress) && (bool) child[NodeSelected_RO])

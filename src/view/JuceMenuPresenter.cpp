@@ -4,9 +4,8 @@ void JuceMenuPresenter::showMenu (const juce::PopupMenu& menu, int minimumWidth,
 {
     auto shown = menu;
     shown.showMenuAsync (juce::PopupMenu::Options().withMinimumWidth (minimumWidth).withMousePosition(),
-                        [onChosen = std::move (onChosen)] (int result)
-                        {
-                            if (onChosen)
-                                onChosen (result);
-                        });
+                         [onChosen = std::move (onChosen)] (int result) {
+                             if (onChosen)
+                                 onChosen (result);
+                         });
 }

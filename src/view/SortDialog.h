@@ -29,10 +29,10 @@ public:
     void showTerm (SortTerm& term);
 
     /** The term shown, or null. */
-    SortTerm* getTerm() const noexcept          { return term; }
+    SortTerm* getTerm() const noexcept { return term; }
 
-    juce::ComboBox& getComboBox() noexcept      { return comboBox; }
-    FilterList& getFilterList() noexcept        { return *filterList; }
+    juce::ComboBox& getComboBox() noexcept { return comboBox; }
+    FilterList& getFilterList() noexcept { return *filterList; }
 
     /** Takes the dialog off the desktop and ends its modal state. */
     void dismiss();

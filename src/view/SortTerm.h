@@ -18,16 +18,16 @@ public:
     SortTerm (SortTerms& owner, int index);
 
     /** The terms this one belongs to. */
-    SortTerms& getOwner() const noexcept        { return owner; }
+    SortTerms& getOwner() const noexcept { return owner; }
 
     static inline const juce::Identifier treeType { "SortTerm" };
 
     /** A fresh term tree that does not group. */
     static juce::ValueTree createEmptyTree (int index);
 
-    int getIndex() const noexcept               { return index; }
+    int getIndex() const noexcept { return index; }
 
-    juce::ValueTree getTree() const             { return tree; }
+    juce::ValueTree getTree() const { return tree; }
 
     /** Replaces the term's state (an invalid tree gives a fresh "All" term), then reconciles
         it with the devices.
@@ -40,7 +40,7 @@ public:
     /** True unless the filter type is "All". */
     bool isGrouping() const;
 
-    int getNumEntries() const                   { return tree.getNumChildren(); }
+    int getNumEntries() const { return tree.getNumChildren(); }
     juce::ValueTree getEntry (int entryIndex) const { return tree.getChild (entryIndex); }
 
     /** Groups by a property: one enabled entry per distinct value of the registry's devices,

@@ -34,9 +34,9 @@ public:
     /** Takes the sort dialog off the desktop if it is shown. */
     void dismissDialog();
 
-    juce::Label& getLabel (int termIndex)           { return *labels[termIndex]; }
-    juce::ArrowButton& getArrow (int termIndex)     { return *arrows[termIndex]; }
-    SortDialog& getDialog() noexcept                { return dialog; }
+    juce::Label& getLabel (int termIndex) { return *labels[termIndex]; }
+    juce::ArrowButton& getArrow (int termIndex) { return *arrows[termIndex]; }
+    SortDialog& getDialog() noexcept { return dialog; }
 
 private:
     void sortTermChanged (int termIndex, SortTerm& term) override;

@@ -38,8 +38,7 @@ void SortTerms::collectPropertyNames()
     // Only devices online at this moment offer their property names for grouping.
     std::set<juce::String> names;
 
-    std::function<void (const juce::ValueTree&)> visit = [&] (const juce::ValueTree& node)
-    {
+    std::function<void (const juce::ValueTree&)> visit = [&] (const juce::ValueTree& node) {
         if ((bool) node[Online_RO])
             for (int i = 0; i < node.getNumProperties(); ++i)
                 if (const auto name = node.getPropertyName (i); isUserProperty (name))

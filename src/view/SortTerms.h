@@ -35,7 +35,7 @@ public:
     */
     void setDeviceTree (const juce::ValueTree& registryTree);
 
-    juce::ValueTree getDeviceTree() const                       { return registryTree; }
+    juce::ValueTree getDeviceTree() const { return registryTree; }
 
     /** Every groupable property name, in code-point order. */
     const juce::Array<juce::Identifier>& getPropertyNames() const { return propertyNames; }
@@ -45,8 +45,8 @@ public:
     */
     juce::Array<juce::Identifier> availableTypes (int termIndex) const;
 
-    SortTerm& getTerm (int termIndex)                           { return *terms[(size_t) termIndex]; }
-    const SortTerm& getTerm (int termIndex) const               { return *terms[(size_t) termIndex]; }
+    SortTerm& getTerm (int termIndex) { return *terms[(size_t) termIndex]; }
+    const SortTerm& getTerm (int termIndex) const { return *terms[(size_t) termIndex]; }
 
     /** The term after the given one, or null after the last. */
     SortTerm* nextTerm (const SortTerm& term);

@@ -18,9 +18,7 @@ juce::String splitCamelCase (const juce::String& name)
         if (i > 0 && isUpper (c))
         {
             const bool afterLower = ! isUpper (name[i - 1]);
-            const bool startsWordAfterCapitals = isUpper (name[i - 1])
-                                                 && i < length - 1
-                                                 && ! isUpper (name[i + 1]);
+            const bool startsWordAfterCapitals = isUpper (name[i - 1]) && i < length - 1 && ! isUpper (name[i + 1]);
 
             if (afterLower || startsWordAfterCapitals)
                 result << ' ';

@@ -22,7 +22,7 @@ struct AddDeviceDialogTest : public ::testing::Test
         dialog.removeFromDesktop();
     }
 
-    NumericLabel& field (int i)     { return dialog.getAddressComponent().getField (i); }
+    NumericLabel& field (int i) { return dialog.getAddressComponent().getField (i); }
 
     /** Types into field i as a user would: open its editor, type, press Return. */
     void type (int i, const juce::String& text)
@@ -82,9 +82,10 @@ TEST_F (AddDeviceDialogTest, CommittedOctetsAreClearedOrPassTheFocusOn)
     {
         int index;
         const char* typed;
-        const char* kept;      // the field's text afterwards
-        int focusAfter;        // the field that has the keyboard focus afterwards, -1 for none
-        bool editing;          // that field's editor is open again
+        const char* kept;   // the field's text afterwards
+        int focusAfter;   // the field that has the keyboard focus afterwards, -1 for none
+        bool editing;   // that field's editor is open again
+        // clang-format off
     } cases[] = {
         { 0, "300",  "",    0, true },     // too large: cleared, edited again
         { 0, "10",   "10",  1, true },     // valid: on to the next field
@@ -97,6 +98,7 @@ TEST_F (AddDeviceDialogTest, CommittedOctetsAreClearedOrPassTheFocusOn)
         { 3, "300",  "",    3, true },     // the last field is cleared too
         { 3, "42",   "42",  -1, false },   // a valid last field moves nothing
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -124,6 +126,7 @@ TEST_F (AddDeviceDialogTest, LettersNeverReachAField)
 
 TEST_F (AddDeviceDialogTest, AddIsEnabledExactlyWhileAllFourOctetsAreValid)
 {
+    // clang-format off
     const struct { const char* octets[4]; bool enabled; const char* address; } cases[] = {
         { { "192", "168", "1", "20" }, true,  "192.168.1.20" },
         { { "192", "168", "1", "" },   false, "" },
@@ -132,6 +135,7 @@ TEST_F (AddDeviceDialogTest, AddIsEnabledExactlyWhileAllFourOctetsAreValid)
         { { "10",  "300", "1", "2" },  false, "" },      // 300 is cleared as typed
         { { "010", "001", "1", "2" },  true,  "10.1.1.2" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -179,7 +183,11 @@ TEST_F (AddDeviceDialogTest, TheDialogHandsItsFocusToTheFirstOctet)
 //==============================================================================
 TEST (AddDeviceDialogWindow, AddAndCancelEndTheDialogWithOneAndZero)
 {
-    const struct { bool add; int result; } cases[] = { { true, 1 }, { false, 0 } };
+    const struct
+    {
+        bool add;
+        int result;
+    } cases[] = { { true, 1 }, { false, 0 } };
 
     for (const auto& c : cases)
     {

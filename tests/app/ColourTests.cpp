@@ -13,6 +13,7 @@ struct DerivedColour
 
 TEST (RemoteColours, DerivedColoursHaveTheirDefinedValues)
 {
+    // clang-format off
     const DerivedColour cases[] = {
         { "navyDark", RemoteColours::navyDark.getARGB(), 0xff0b3247 },
         { "navyDarker", RemoteColours::navyDarker.getARGB(), 0xff082535 },
@@ -25,6 +26,7 @@ TEST (RemoteColours, DerivedColoursHaveTheirDefinedValues)
         { "toggle off", RemoteColours::argb::toggleOffGreen, 0xff002800 },
         { "toggle off rim", RemoteColours::argb::toggleOffRim, 0xff003200 },
     };
+    // clang-format on
 
     for (auto& c : cases)
         EXPECT_EQ (c.actual, c.expected) << c.name;
@@ -32,6 +34,7 @@ TEST (RemoteColours, DerivedColoursHaveTheirDefinedValues)
 
 TEST (RemoteColours, BaseColoursAreThePalette)
 {
+    // clang-format off
     const DerivedColour cases[] = {
         { "grey", RemoteColours::grey.getARGB(), 0xffaaaaaa },
         { "lightGrey", RemoteColours::lightGrey.getARGB(), 0xffcccccc },
@@ -43,6 +46,7 @@ TEST (RemoteColours, BaseColoursAreThePalette)
         { "slate", RemoteColours::slate.getARGB(), 0xff4a5564 },
         { "ink", RemoteColours::ink.getARGB(), 0xff17191c },
     };
+    // clang-format on
 
     for (auto& c : cases)
         EXPECT_EQ (c.actual, c.expected) << c.name;
@@ -60,6 +64,7 @@ TEST (ColourMaths, FollowsTheFormulasExactly)
 {
     using namespace ColourMaths;
 
+    // clang-format off
     const ArithmeticCase cases[] = {
         // 60 / 1.2 is exactly 50; single-precision arithmetic gives 49.
         { "darken navy 0.2", darken (0xff0e3c56u, 0.2), 0xff0b3247 },
@@ -79,6 +84,7 @@ TEST (ColourMaths, FollowsTheFormulasExactly)
         { "alpha above 1 is clipped", withAlpha (0x001a5480u, 1.5), 0xff1a5480 },
         { "alpha below 0 is clipped", withAlpha (0xff1a5480u, -0.5), 0x001a5480 },
     };
+    // clang-format on
 
     for (auto& c : cases)
         EXPECT_EQ (c.result, c.expected) << c.what;

@@ -8,9 +8,10 @@ using zvktest::MainContentTest;
 namespace
 {
 const juce::String browserMac { "00-1A-2B-3C-4D-5E" };
-const juce::String w9Mac      { "00-1A-2B-3C-4D-9F" };
+const juce::String w9Mac { "00-1A-2B-3C-4D-9F" };
 
-struct EditorWindowTest : public MainContentTest {};
+struct EditorWindowTest : public MainContentTest
+{};
 }
 
 //==============================================================================
@@ -68,6 +69,7 @@ TEST_F (EditorWindowTest, WhoGetsAWindow)
         bool updateMode;
         bool window;
         bool browserEditor;
+        // clang-format off
     } cases[] = {
         { "browser device",                 "Browser", "127.0.0.1",    true,  true,  false, true,  true },
         { "offline browser device",         "Browser", "127.0.0.1",    true,  false, false, false, false },
@@ -78,6 +80,7 @@ TEST_F (EditorWindowTest, WhoGetsAWindow)
         { "W9 without a device object",     "W9",      "127.0.0.1",    false, true,  false, false, false },
         { "a kind of device without editor", "Gadget", "127.0.0.1",    false, true,  false, true,  false },
     };
+    // clang-format on
 
     int index = 0;
 
@@ -204,8 +207,8 @@ TEST_F (EditorWindowTest, ARebuildWithoutTheDeviceClosesItsWindow)
 
 TEST_F (EditorWindowTest, AFilterThatHidesTheDeviceClosesItsWindowAndKeepsTheOthers)
 {
-    addDevice ("Browser", browserMac);      // Location "Rack 1"
-    addDevice ("W9", w9Mac);                // no Location
+    addDevice ("Browser", browserMac);   // Location "Rack 1"
+    addDevice ("W9", w9Mac);   // no Location
     setOpen (browserMac, true);
     setOpen (w9Mac, true);
     auto* w9Window = content->getEditorWindow (w9Mac);
@@ -214,7 +217,7 @@ TEST_F (EditorWindowTest, AFilterThatHidesTheDeviceClosesItsWindowAndKeepsTheOth
     auto& term = registry().getSortTerms().getTerm (0);
     term.setFilterType ("Location", true);
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return displayNode (browserMac).getParent().getType().toString() == "Rack 1"; }, 2000));
-    EXPECT_EQ (content->getNumEditorWindows(), 2);      // regrouping keeps both windows
+    EXPECT_EQ (content->getNumEditorWindows(), 2);   // regrouping keeps both windows
 
     int rackEntry = -1;
 

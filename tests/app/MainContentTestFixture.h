@@ -28,15 +28,15 @@ struct MainContentTest : public ::testing::Test
         return o;
     }
 
-    void SetUp() override       { start(); }
-    void TearDown() override    { content.reset(); }
+    void SetUp() override { start(); }
+    void TearDown() override { content.reset(); }
 
     void start (DeviceTree::Options options = loopbackOptions())
     {
         content = std::make_unique<MainContentComponent> (dialogs, options, browsers.backend());
     }
 
-    DeviceTree& registry()      { return content->getDeviceTree(); }
+    DeviceTree& registry() { return content->getDeviceTree(); }
 
     FakeDevice* addDevice (const juce::String& type, const juce::String& mac, const juce::String& ip = "127.0.0.1")
     {
@@ -45,8 +45,8 @@ struct MainContentTest : public ::testing::Test
         return device;
     }
 
-    juce::ValueTree displayNode (const juce::String& mac)   { return registry().findDisplayNode (mac); }
-    juce::ValueTree registryNode (const juce::String& mac)  { return registry().findDeviceNode (mac); }
+    juce::ValueTree displayNode (const juce::String& mac) { return registry().findDisplayNode (mac); }
+    juce::ValueTree registryNode (const juce::String& mac) { return registry().findDeviceNode (mac); }
 
     void setOpen (const juce::String& mac, bool open)
     {

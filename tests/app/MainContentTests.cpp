@@ -8,7 +8,8 @@ using namespace DeviceIds;
 
 namespace
 {
-struct MainContentLayoutTest : public zvktest::MainContentTest {};
+struct MainContentLayoutTest : public zvktest::MainContentTest
+{};
 
 /** The dialog window that is modal now, and its content, or nulls. */
 template <typename Content>
@@ -22,6 +23,7 @@ std::pair<juce::DialogWindow*, Content*> modalDialog()
 //==============================================================================
 TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndWideWindows)
 {
+    // clang-format off
     const struct { int width; int x0; } cases[] = {
         { 400,  118 },      // narrow: the controls start right of the three buttons
         { 517,  118 },
@@ -29,6 +31,7 @@ TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndW
         { 519,  119 },
         { 1200, 800 },      // wide: the controls keep 400 pixels from the right edge
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -53,11 +56,13 @@ TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndW
 
 TEST_F (MainContentLayoutTest, ToolbarButtonsCarryTheirNamesTooltipsAndIcons)
 {
+    // clang-format off
     const struct { ZVKImageButton& button; const char* name; const char* tooltip; } cases[] = {
         { content->getAddButton(),      "Add",      "Add Device" },
         { content->getAboutButton(),    "About",    "About" },
         { content->getSettingsButton(), "Settings", "Settings" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -16,8 +16,7 @@ struct MainWindowTest : public ::testing::Test
     void storeRoot (const juce::String& rootAttributes)
     {
         config.programFolder().createDirectory();
-        config.programFolder().getChildFile ("ZVKRemote.xml")
-            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Devices " + rootAttributes + "/>\n");
+        config.programFolder().getChildFile ("ZVKRemote.xml").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Devices " + rootAttributes + "/>\n");
     }
 
     static juce::String storedBounds (ZVKRemoteApplication::MainWindow& window)
@@ -30,6 +29,7 @@ struct MainWindowTest : public ::testing::Test
 //==============================================================================
 TEST_F (MainWindowTest, OpensAtTheStoredBoundsOrTheDefaultWhenTheyAreEmpty)
 {
+    // clang-format off
     struct Case { const char* what; const char* root; const char* expected; };
     const Case cases[] = {
         { "no known-device file",       nullptr,                                   "100 100 800 600" },
@@ -41,6 +41,7 @@ TEST_F (MainWindowTest, OpensAtTheStoredBoundsOrTheDefaultWhenTheyAreEmpty)
         { "stored empty text",          "WindowPosition_RO=\"\"",                 "100 100 800 600" },
         { "stored bounds",              "WindowPosition_RO=\"210 160 640 480\"",  "210 160 640 480" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -41,7 +41,7 @@ struct ManualAddTest : public ::testing::Test
         return "127." + juce::String (20 + pid % 200) + "." + juce::String ((pid / 200) % 250 + 1) + "." + juce::String (host);
     }
 
-    static juce::String mac (int host)     { return juce::String::formatted ("02-5A-56-4B-01-%02X", host); }
+    static juce::String mac (int host) { return juce::String::formatted ("02-5A-56-4B-01-%02X", host); }
 
     void addSimulated (const juce::String& kind, int host, const juce::String& extra = {})
     {
@@ -83,17 +83,19 @@ struct ManualAddTest : public ::testing::Test
         content = std::make_unique<MainContentComponent> (dialogs, o, browsers.backend());
     }
 
-    juce::ValueTree node (int host)     { return content->getDeviceTree().findDeviceNode (mac (host)); }
+    juce::ValueTree node (int host) { return content->getDeviceTree().findDeviceNode (mac (host)); }
 };
 }
 
 //==============================================================================
 TEST_F (ManualAddTest, AnAnsweringDeviceJoinsLikeADiscoveredOne)
 {
+    // clang-format off
     const struct { const char* kind; int host; const char* type; } cases[] = {
         { "w9",      11, "W9" },
         { "browser", 12, "Browser" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         addSimulated (c.kind, c.host);

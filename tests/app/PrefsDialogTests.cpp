@@ -87,7 +87,11 @@ TEST_F (PrefsDialogTest, TheSwitchWritesTheSettingAndTheRegistryFollows)
 
 TEST_F (PrefsDialogTest, ResetDevicesAsksAndForgetsTheDevicesOnlyOnYesPlease)
 {
-    const struct { bool yesPlease; int devicesLeft; } cases[] = { { false, 1 }, { true, 0 } };
+    const struct
+    {
+        bool yesPlease;
+        int devicesLeft;
+    } cases[] = { { false, 1 }, { true, 0 } };
 
     for (const auto& c : cases)
     {

@@ -17,6 +17,7 @@ struct RemoteLookAndFeelTest : public ::testing::Test
 //==============================================================================
 TEST_F (RemoteLookAndFeelTest, AppliesItsColourTable)
 {
+    // clang-format off
     const std::pair<int, juce::uint32> cases[] = {
         { juce::TextButton::buttonColourId, 0x00000000 },
         { juce::ToggleButton::textColourId, 0xffffffff },
@@ -33,6 +34,7 @@ TEST_F (RemoteLookAndFeelTest, AppliesItsColourTable)
         { juce::KeyMappingEditorComponent::backgroundColourId, 0xff7d7d7d },
         { juce::DrawableButton::textColourId, 0xff000000 },
     };
+    // clang-format on
 
     for (auto& [id, expected] : cases)
         EXPECT_EQ (lf.findColour (id).getARGB(), expected) << "colour id 0x" << juce::String::toHexString (id);
@@ -102,12 +104,11 @@ TEST_F (RemoteLookAndFeelTest, FontsAskedForByNameStillDrawText)
     for (auto font : { juce::Font (20.0f), juce::Font (20.0f, juce::Font::bold),
                        juce::Font ("Gill Sans Nova", 20.0f, juce::Font::plain), juce::Font ("Segoe UI", 20.0f, juce::Font::plain) })
     {
-        const auto image = draw (120, 30, [font] (juce::Graphics& g)
-                                 {
-                                     g.setColour (juce::Colours::black);
-                                     g.setFont (font);
-                                     g.drawText ("Hello", 0, 0, 120, 30, juce::Justification::centred, false);
-                                 });
+        const auto image = draw (120, 30, [font] (juce::Graphics& g) {
+            g.setColour (juce::Colours::black);
+            g.setFont (font);
+            g.drawText ("Hello", 0, 0, 120, 30, juce::Justification::centred, false);
+        });
 
         EXPECT_GT (count (image, isOpaque), 20) << font.getTypefaceName();
     }
@@ -124,6 +125,7 @@ struct ButtonCase
 
 TEST_F (RemoteLookAndFeelTest, ButtonBackgroundByState)
 {
+    // clang-format off
     const ButtonCase cases[] = {
         { "normal", 0xff808080, false, false, 0xff808080 },
         { "over: brightened by 0.1", 0xff808080, true, false, 0xff8b8b8b },
@@ -132,14 +134,14 @@ TEST_F (RemoteLookAndFeelTest, ButtonBackgroundByState)
         { "transparent, over: white at 0.1", 0x00000000, true, false, 0x19ffffff },
         { "transparent, normal", 0x00000000, false, false, 0x00000000 },
     };
+    // clang-format on
 
     juce::TextButton button ("OK");
     button.setSize (40, 20);
 
     for (auto& c : cases)
     {
-        const auto image = draw (40, 20, [&] (juce::Graphics& g)
-                                 { lf.drawButtonBackground (g, button, juce::Colour (c.background), c.over, c.down); });
+        const auto image = draw (40, 20, [&] (juce::Graphics& g) { lf.drawButtonBackground (g, button, juce::Colour (c.background), c.over, c.down); });
 
         EXPECT_TRUE (near (image.getPixelAt (20, 10), c.expected, 3))
             << c.what << ": got 0x" << juce::String::toHexString (argb (image, 20, 10));
@@ -301,8 +303,7 @@ TEST_F (RemoteLookAndFeelTest, TitleBarButtonStates)
     button->setSize (40, 40);
     auto& windowButton = dynamic_cast<RemoteLookAndFeel_DocumentWindowButton&> (*button);
 
-    const auto paint = [&] (bool over, bool down)
-    {
+    const auto paint = [&] (bool over, bool down) {
         return draw (40, 40, [&] (juce::Graphics& g) { windowButton.paintButton (g, over, down); });
     };
 

@@ -14,6 +14,7 @@ struct Artwork
     int width, height;
 };
 
+// clang-format off
 const Artwork artwork[] = {
     { BinaryData::AddIcon_png, BinaryData::AddIcon_pngSize, 24, 24 },
     { BinaryData::AboutIcon_png, BinaryData::AboutIcon_pngSize, 24, 24 },
@@ -38,6 +39,7 @@ const Artwork artwork[] = {
     { BinaryData::SetBadge_png, BinaryData::SetBadge_pngSize, 32, 13 },
     { BinaryData::GpiIcon_png, BinaryData::GpiIcon_pngSize, 19, 8 },
 };
+// clang-format on
 
 TEST (Artwork, EveryImageDecodesAtItsSize)
 {

@@ -41,7 +41,10 @@ TEST_F (SplashScreenTest, ShowsModalAndOnTopCentredOnTheHost)
 
 TEST_F (SplashScreenTest, ClosesOnAClickOnItAndOnAnyInputElsewhere)
 {
-    const struct { bool clickOnBox; } cases[] = { { true }, { false } };
+    const struct
+    {
+        bool clickOnBox;
+    } cases[] = { { true }, { false } };
 
     for (const auto& c : cases)
     {
@@ -81,14 +84,14 @@ TEST_F (SplashScreenTest, EveryShowingRestartsTheAnimationFromTheCentre)
             EXPECT_EQ (circle->getAlpha(), 0.0f);
         }
 
-        ASSERT_TRUE (zvktest::pumpUntil ([&]
-        {
+        ASSERT_TRUE (zvktest::pumpUntil ([&] {
             for (int i = 0; i < 4; ++i)
                 if (splash.getCircles()[i]->getBounds() != targets[i] || splash.getCircles()[i]->getAlpha() < 1.0f)
                     return false;
 
             return true;
-        }, 3000));
+        },
+                                         3000));
 
         splash.dismiss();
     }

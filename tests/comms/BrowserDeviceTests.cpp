@@ -15,7 +15,8 @@ std::vector<std::pair<juce::String, juce::String>> entriesOf (const ZVKDevice& d
 }
 }
 
-class Browser : public SimFixture {};
+class Browser : public SimFixture
+{};
 
 TEST_F (Browser, PropertyListComesFromTheDeviceWithLineFeedsRemoved)
 {
@@ -25,12 +26,14 @@ TEST_F (Browser, PropertyListComesFromTheDeviceWithLineFeedsRemoved)
     auto device = connectBrowser (d);
     ASSERT_TRUE (device->readInformation());
 
+    // clang-format off
     const std::vector<std::pair<juce::String, juce::String>> expected =
     {
         { "DeviceName", "Box 1" }, { "DeviceModel", "NQP4" }, { "DeviceType", "Audio Monitor" },
         { "Location", "Rack4row B" }, { "Contact", "Engineering" },
         { "IPAddress", "127.0.0.1" }, { "MacAddress", "00-1C-5A-0A-0B-0C" },
     };
+    // clang-format on
 
     EXPECT_EQ (entriesOf (*device), expected);
     EXPECT_TRUE (device->getProperties()[0]->editable);
@@ -47,8 +50,7 @@ TEST_F (Browser, NoPropertiesGivesJustTheAddresses)
     auto device = connectBrowser (d);
 
     ASSERT_TRUE (device->readInformation());
-    EXPECT_EQ (entriesOf (*device), (std::vector<std::pair<juce::String, juce::String>> {
-        { "IPAddress", "127.0.0.1" }, { "MacAddress", "00-1C-5A-0A-0B-0D" } }));
+    EXPECT_EQ (entriesOf (*device), (std::vector<std::pair<juce::String, juce::String>> { { "IPAddress", "127.0.0.1" }, { "MacAddress", "00-1C-5A-0A-0B-0D" } }));
 }
 
 TEST_F (Browser, FailedPropertyReadKeepsWhatWasReadAndTheAddresses)
@@ -69,9 +71,8 @@ TEST_F (Browser, FailedPropertyReadKeepsWhatWasReadAndTheAddresses)
 TEST_F (Browser, DeviceTextsThatAreNotUtf8AreReadSafely)
 {
     const auto d = addBrowser ("browser,props=none");
-    simulator.withDevice (d, [] (devsim::SimulatedDevice& s)
-    {
-        s.properties.push_back ({ std::string ("Gr\xFC\x01n"), std::string (40, 'v'), true });       // value longer than the field
+    simulator.withDevice (d, [] (devsim::SimulatedDevice& s) {
+        s.properties.push_back ({ std::string ("Gr\xFC\x01n"), std::string (40, 'v'), true });   // value longer than the field
         s.properties.push_back ({ std::string (32, 'N'), std::string ("\xE2\x82\xAC 5"), false });   // unterminated name
     });
 
@@ -99,7 +100,7 @@ TEST_F (Browser, SetPropertyWritesTheDeviceThenTheList)
 
     const auto frame = framesOf (d).at (0);
     EXPECT_EQ (frame[8], 0x2E);
-    EXPECT_EQ (frame[9], 3);            // its position in the list
+    EXPECT_EQ (frame[9], 3);   // its position in the list
     EXPECT_EQ (frame[7], 8);
     EXPECT_EQ (onDevice (d, [] (devsim::SimulatedDevice& s) { return s.getPropertyValue ("Location"); }), "Studio 4");
 

@@ -25,10 +25,22 @@ int sumOf (const std::vector<uint8_t>& frame)
 /** A transport that only records what is written. */
 struct RecordingTransport : public CommsTransport
 {
-    bool connect() override                                 { connected = true; return true; }
-    void disconnect() override                              { connected = false; ++disconnects; }
-    bool isConnected() const override                       { return connected; }
-    bool write (const juce::uint8* b, juce::uint8 n) override { written.emplace_back (b, b + n); return writeResult; }
+    bool connect() override
+    {
+        connected = true;
+        return true;
+    }
+    void disconnect() override
+    {
+        connected = false;
+        ++disconnects;
+    }
+    bool isConnected() const override { return connected; }
+    bool write (const juce::uint8* b, juce::uint8 n) override
+    {
+        written.emplace_back (b, b + n);
+        return writeResult;
+    }
     bool read (juce::uint8* b, juce::uint8 n) override
     {
         if (replies.empty())
@@ -39,7 +51,7 @@ struct RecordingTransport : public CommsTransport
         std::copy (reply.begin(), reply.begin() + std::min<size_t> (n, reply.size()), b);
         return reply.size() == n;
     }
-    bool setReceiveTimeout (int) override                   { return connected; }
+    bool setReceiveTimeout (int) override { return connected; }
 
     bool connected = true, writeResult = true;
     int disconnects = 0;
@@ -147,7 +159,8 @@ TEST (ZVKCommsInterface, ListenersAreAddedOnce)
 
 //==============================================================================
 // Every request layout of the command table, as the simulated device receives it.
-class RequestLayouts : public SimFixture {};
+class RequestLayouts : public SimFixture
+{};
 
 TEST_F (RequestLayouts, W9RequestsArriveByteForByte)
 {
@@ -180,6 +193,7 @@ TEST_F (RequestLayouts, W9RequestsArriveByteForByte)
         std::vector<uint8_t> payload;
     };
 
+    // clang-format off
     const Expected expected[] =
     {
         { 11, { 0, 0, 0, 0, 2, 0, 0x15, 0, 0, 0, 0 } },
@@ -193,6 +207,7 @@ TEST_F (RequestLayouts, W9RequestsArriveByteForByte)
         { 43, { 0, 0, 0, 0, 2, 0x20, 0x01, 0, 0, 0, 0, 1, 2, 3 } },
         { 11, { 0, 0, 0, 0, 2, 0, 0x80, 0, 0, 0, 0 } },
     };
+    // clang-format on
 
     for (size_t i = 0; i < frames.size(); ++i)
     {
@@ -250,7 +265,7 @@ TEST_F (RequestLayouts, FiftyByteTextFramesByteForByte)
         EXPECT_EQ (f[6], 0x02);
         EXPECT_EQ (f[7], 50);
         EXPECT_EQ (f[8], i == 0 ? 0x2E : 0x35);
-        EXPECT_EQ (f[9], 0);        // the property's position; the configuration line has none
+        EXPECT_EQ (f[9], 0);   // the property's position; the configuration line has none
         EXPECT_EQ (std::string (f.begin() + 13, f.begin() + 63), text50);
         EXPECT_EQ (f[63], devsim::SimFrame::checksum (f.data()));
     }

@@ -9,14 +9,14 @@ namespace
 /** A device-event source the test fires by hand. */
 struct ScriptedSource : public DeviceEventSource
 {
-    void fire()     { deviceEvent(); }
+    void fire() { deviceEvent(); }
 };
 
 struct CountingListener : public DeviceChangeDetectorListener
 {
     std::vector<juce::uint32> calls;   // millisecond counter at each call
 
-    void devicesChanged() override     { calls.push_back (juce::Time::getMillisecondCounter()); }
+    void devicesChanged() override { calls.push_back (juce::Time::getMillisecondCounter()); }
 };
 
 struct Detector

@@ -28,6 +28,7 @@ TEST (DeviceText, DecodesFieldsFromDevicesSafely)
 {
     using B = DeviceText::Breaks;
 
+    // clang-format off
     const Case cases[] =
     {
         { "plain ASCII, terminated",           { 'S', 't', 'u', 'd', 'i', 'o', 0, 'x' }, 8, B::remove, "Studio" },
@@ -48,6 +49,7 @@ TEST (DeviceText, DecodesFieldsFromDevicesSafely)
         { "all zero",                          { 0, 0, 0, 0 },                           4, B::remove, "" },
         { "four-byte character",               { 0xF0, 0x9F, 0x8E, 0xA7 },               4, B::remove, fromCodePoints ({ 0x1F3A7 }) },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {
@@ -92,7 +94,7 @@ TEST (DeviceText, EncodingCutsOnlyBetweenCharacters)
     ASSERT_EQ (text.length(), 16);
 
     const auto bytes = DeviceText::encode (text, 15);
-    EXPECT_EQ (bytes.getSize(), 14u);      // the two bytes of the accented letter do not fit
+    EXPECT_EQ (bytes.getSize(), 14u);   // the two bytes of the accented letter do not fit
     EXPECT_EQ (DeviceText::encode ("Studio 1", 15).toString(), "Studio 1");
     EXPECT_EQ (DeviceText::utf8Size (text), 17u);
 }

@@ -135,8 +135,7 @@ TEST (DevsimProgram, PlaysTheDevicesItIsGivenUntilInterrupted)
         int index = -1;
         std::string kind, model, where;
 
-        if (in >> index >> kind >> model >> where && (kind == "w9" || kind == "browser")
-            && where.rfind ("127.0.0.1:", 0) == 0)
+        if (in >> index >> kind >> model >> where && (kind == "w9" || kind == "browser") && where.rfind ("127.0.0.1:", 0) == 0)
             ports.push_back (std::atoi (where.c_str() + 10));
     }
 

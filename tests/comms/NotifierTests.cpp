@@ -38,25 +38,25 @@ struct Recorder : public Named
 struct WalkCase
 {
     const char* what;
-    int caller;    // the listener whose callback changes the list
+    int caller;   // the listener whose callback changes the list
     int removed;   // the listener it removes (-1: none)
-    int added;     // a listener it adds (-1: none)
+    int added;   // a listener it adds (-1: none)
     std::vector<std::string> expected;
 };
-} // namespace
+}   // namespace
 
 // Listeners a, b, c, d are added in that order, so a walk calls d, c, b, a.
 TEST (Notifier, ChangesDuringAWalkNeverRepeatOrSkipAListener)
 {
     const std::vector<WalkCase> cases {
-        { "nothing changes",                        2, -1, -1, { "d", "c", "b", "a" } },
-        { "c removes itself",                       2,  2, -1, { "d", "c", "b", "a" } },
-        { "c removes a, called later",              2,  0, -1, { "d", "c", "b" } },
-        { "c removes b, the next one",              2,  1, -1, { "d", "c", "a" } },
-        { "c removes d, called already",            2,  3, -1, { "d", "c", "b", "a" } },
-        { "b removes a, the last one",              1,  0, -1, { "d", "c", "b" } },
-        { "d removes a, far below",                 3,  0, -1, { "d", "c", "b" } },
-        { "c adds e: heard from the next walk on",  2, -1,  4, { "d", "c", "b", "a" } },
+        { "nothing changes", 2, -1, -1, { "d", "c", "b", "a" } },
+        { "c removes itself", 2, 2, -1, { "d", "c", "b", "a" } },
+        { "c removes a, called later", 2, 0, -1, { "d", "c", "b" } },
+        { "c removes b, the next one", 2, 1, -1, { "d", "c", "a" } },
+        { "c removes d, called already", 2, 3, -1, { "d", "c", "b", "a" } },
+        { "b removes a, the last one", 1, 0, -1, { "d", "c", "b" } },
+        { "d removes a, far below", 3, 0, -1, { "d", "c", "b" } },
+        { "c adds e: heard from the next walk on", 2, -1, 4, { "d", "c", "b", "a" } },
     };
 
     for (const auto& c : cases)
@@ -73,8 +73,7 @@ TEST (Notifier, ChangesDuringAWalkNeverRepeatOrSkipAListener)
         for (int i = 0; i < 4; ++i)
             notifier.addListener (all[(size_t) i].get());
 
-        all[(size_t) c.caller]->onHear = [&]
-        {
+        all[(size_t) c.caller]->onHear = [&] {
             if (c.removed >= 0)
                 notifier.removeListener (all[(size_t) c.removed].get());
 
@@ -97,8 +96,7 @@ TEST (Notifier, NestedWalksBothFollowARemoval)
     notifier.addListener (&c);
 
     bool nested = false;
-    c.onHear = [&]
-    {
+    c.onHear = [&] {
         if (nested)
             return;
 

@@ -16,7 +16,7 @@ namespace zvktest
 class SimFixture : public ::testing::Test
 {
 protected:
-    void TearDown() override    { simulator.stop(); }
+    void TearDown() override { simulator.stop(); }
 
     /** Adds a device on 127.0.0.1 (or the given loopback address) and starts the simulator. */
     int addDevice (devsim::DeviceConfig config, const std::string& address = "127.0.0.1")
@@ -80,8 +80,7 @@ protected:
 
     std::vector<devsim::SimFrame::Bytes> framesOf (int device)
     {
-        return onDevice (device, [] (devsim::SimulatedDevice& d)
-        {
+        return onDevice (device, [] (devsim::SimulatedDevice& d) {
             return std::vector<devsim::SimFrame::Bytes> (d.receivedFrames.begin(), d.receivedFrames.end());
         });
     }

@@ -7,7 +7,7 @@ namespace
 {
 struct SimRequestLogTest : public SimFixture
 {
-    std::string control (const std::string& line)   { return simulator.command (line); }
+    std::string control (const std::string& line) { return simulator.command (line); }
 };
 }
 

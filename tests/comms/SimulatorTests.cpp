@@ -18,7 +18,11 @@ namespace
 struct Socket
 {
     explicit Socket (int type) : fd (socket (AF_INET, type | SOCK_CLOEXEC, 0)) {}
-    ~Socket()   { if (fd >= 0) ::close (fd); }
+    ~Socket()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
 
     bool connectTo (const std::string& address, int port)
     {
@@ -113,6 +117,7 @@ TEST (SimFrame, ChecksEveryRuleOfARequest)
         const char* expectedText;
     };
 
+    // clang-format off
     const Case cases[] =
     {
         { "sound",              [] (auto&) {},                           nullptr },
@@ -125,6 +130,7 @@ TEST (SimFrame, ChecksEveryRuleOfARequest)
         { "padding",            [] (auto& f) { f[40] = 1; },             "after the payload" },
         { "data length",        [] (auto& f) { f[7] = 3; },              "data length" },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {
@@ -150,7 +156,8 @@ TEST (SimFrame, ChecksEveryRuleOfARequest)
     EXPECT_NE (problems[0].find ("checksum"), std::string::npos);
 }
 
-class Simulator : public SimFixture {};
+class Simulator : public SimFixture
+{};
 
 TEST_F (Simulator, ReportsEveryViolationItReceives)
 {
@@ -160,8 +167,8 @@ TEST_F (Simulator, ReportsEveryViolationItReceives)
     simulator.withDevice (d, [] (devsim::SimulatedDevice& s) { s.logViolations = false; });
 
     auto bad = goodRequest (0x15);
-    bad[63] ^= 0x10;                                 // wrong checksum
-    auto browserOnly = goodRequest (0x2A);           // not a W9 command
+    bad[63] ^= 0x10;   // wrong checksum
+    auto browserOnly = goodRequest (0x2A);   // not a W9 command
     auto good = goodRequest (0x15);
 
     for (auto* frame : { &bad, &browserOnly, &good })
@@ -342,8 +349,7 @@ TEST_F (Discovery, EachDeviceAnswersFromItsOwnAddressWithItsMacText)
 
     for (int i = 0; i < 2; ++i)
     {
-        simulator->withDevice (i, [&] (devsim::SimulatedDevice& s)
-        {
+        simulator->withDevice (i, [&] (devsim::SimulatedDevice& s) {
             EXPECT_EQ (answers[s.getConfig().address], s.getMac());
         });
     }

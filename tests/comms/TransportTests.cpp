@@ -32,7 +32,8 @@ int closedPort()
 }
 }
 
-class Transport : public SimFixture {};
+class Transport : public SimFixture
+{};
 
 TEST_F (Transport, ConnectsAndExchanges)
 {
@@ -68,7 +69,7 @@ TEST_F (Transport, ConnectOnAConnectedTransportSendsNothing)
     ASSERT_TRUE (w9->readStatus());
 
     EXPECT_TRUE (w9->connect());
-    EXPECT_TRUE (w9->readStatus());     // the same connection still answers
+    EXPECT_TRUE (w9->readStatus());   // the same connection still answers
 
     EXPECT_EQ (simulator.getAcceptedConnections (d), 1);
     EXPECT_EQ (requestCount (d), 2);
@@ -172,7 +173,7 @@ TEST_F (Transport, AnswerToAWriteIsReadByTheNextExchange)
 
     ASSERT_TRUE (w9->readParameter (1292, value));
     EXPECT_EQ (w9->getComms().getReceiveFrame()[8], 0x18);
-    EXPECT_EQ (value, 77.0f);       // the answer to the read of parameter 5
+    EXPECT_EQ (value, 77.0f);   // the answer to the read of parameter 5
 }
 
 TEST_F (Transport, DeviceClosingTheConnectionFailsTheNextRequest)

@@ -10,9 +10,9 @@ namespace
 {
 struct AlarmRecorder : public W9DeviceListener
 {
-    void psuStateChanged (W9Device*, int supply, bool on) override  { events.push_back ("supply" + std::to_string (supply + 1) + (on ? " on" : " off")); }
-    void videoReferenceChanged (W9Device*, bool locked) override    { events.push_back (std::string ("vref ") + (locked ? "locked" : "unlocked")); }
-    void audioSyncChanged (W9Device*, bool locked) override         { events.push_back (std::string ("sync ") + (locked ? "locked" : "unlocked")); }
+    void psuStateChanged (W9Device*, int supply, bool on) override { events.push_back ("supply" + std::to_string (supply + 1) + (on ? " on" : " off")); }
+    void videoReferenceChanged (W9Device*, bool locked) override { events.push_back (std::string ("vref ") + (locked ? "locked" : "unlocked")); }
+    void audioSyncChanged (W9Device*, bool locked) override { events.push_back (std::string ("sync ") + (locked ? "locked" : "unlocked")); }
 
     std::vector<std::string> events;
 };
@@ -63,12 +63,14 @@ TEST_F (W9, ReadInformationBuildsTheSevenEntries)
 
     ASSERT_TRUE (w9->readInformation());
 
+    // clang-format off
     const std::vector<std::pair<juce::String, juce::String>> expected =
     {
         { "DeviceName", "Studio A" }, { "DeviceModel", "W9" }, { "DeviceType", "Surround Processor" },
         { "HardwareVersion", "2.0.11" }, { "FirmwareVersion", "3.1.4" },
         { "IPAddress", "127.0.0.1" }, { "MacAddress", "00-1C-5A-01-02-03" },
     };
+    // clang-format on
 
     ASSERT_EQ (w9->getProperties().size(), (int) expected.size());
 
@@ -136,8 +138,7 @@ TEST_F (W9, PollReadsTheAlarmsInOrderAndReportsChangesOnce)
 
     ASSERT_TRUE (w9->pollStatus());
     EXPECT_TRUE (recorder.events.empty());
-    EXPECT_EQ (requestsOf (d), (std::vector<std::pair<int, int>> {
-        { 0x18, 1292 }, { 0x18, 1293 }, { 0x18, 1289 }, { 0x18, 1026 }, { 0x18, 1285 }, { 0x18, 1286 }, { 0x18, 1287 } }));
+    EXPECT_EQ (requestsOf (d), (std::vector<std::pair<int, int>> { { 0x18, 1292 }, { 0x18, 1293 }, { 0x18, 1289 }, { 0x18, 1026 }, { 0x18, 1285 }, { 0x18, 1286 }, { 0x18, 1287 } }));
 
     EXPECT_EQ (simulator.command ("alarm 0 psu2 off"), "ok");
     ASSERT_TRUE (w9->pollStatus());
@@ -161,10 +162,11 @@ TEST_F (W9, AudioSyncFollowsTheInputSelection)
     struct Case
     {
         float selection;
-        int unlockedInput;      // 1285 + this - 1 goes off
+        int unlockedInput;   // 1285 + this - 1 goes off
         bool expectUnlocked;
     };
 
+    // clang-format off
     const Case cases[] =
     {
         { 1.0f, 1, true },  { 2.0f, 2, true },  { 3.0f, 3, true },  { 3.9f, 3, true },
@@ -172,6 +174,7 @@ TEST_F (W9, AudioSyncFollowsTheInputSelection)
         { 1.0e30f, 1, false }, { -1.0e30f, 1, false }, { std::numeric_limits<float>::quiet_NaN(), 1, false },
         { std::numeric_limits<float>::infinity(), 1, false },
     };
+    // clang-format on
 
     const auto d = addW9();
 
@@ -179,8 +182,7 @@ TEST_F (W9, AudioSyncFollowsTheInputSelection)
     {
         SCOPED_TRACE ("selection " + std::to_string (c.selection) + ", input " + std::to_string (c.unlockedInput) + " unlocked");
 
-        simulator.withDevice (d, [&] (devsim::SimulatedDevice& s)
-        {
+        simulator.withDevice (d, [&] (devsim::SimulatedDevice& s) {
             s.setParameter (1026, c.selection);
             s.setParameter (1285, 1.0f);
             s.setParameter (1286, 1.0f);
@@ -195,7 +197,7 @@ TEST_F (W9, AudioSyncFollowsTheInputSelection)
 
         ASSERT_TRUE (w9->pollStatus());
         EXPECT_EQ (recorder.events, c.expectUnlocked ? std::vector<std::string> { "sync unlocked" } : std::vector<std::string> {});
-        EXPECT_EQ (requestsOf (d).size(), 7u);     // all four reads happen whatever the selection
+        EXPECT_EQ (requestsOf (d).size(), 7u);   // all four reads happen whatever the selection
     }
 }
 
@@ -220,9 +222,9 @@ TEST_F (W9, ListenersAreCalledFromTheLastAddedToTheFirst)
     struct Tagged : public W9DeviceListener
     {
         Tagged (std::vector<int>& o, int t) : order (o), tag (t) {}
-        void psuStateChanged (W9Device*, int, bool) override    { order.push_back (tag); }
-        void videoReferenceChanged (W9Device*, bool) override   {}
-        void audioSyncChanged (W9Device*, bool) override        {}
+        void psuStateChanged (W9Device*, int, bool) override { order.push_back (tag); }
+        void videoReferenceChanged (W9Device*, bool) override {}
+        void audioSyncChanged (W9Device*, bool) override {}
         std::vector<int>& order;
         int tag;
     };
@@ -270,30 +272,32 @@ TEST_F (W9, SetPropertyRefusesLongNamesAndKeepsSixteenCharacters)
     ASSERT_TRUE (w9->readInformation());
     clearRecords (d);
 
-    EXPECT_FALSE (w9->setProperty ("DeviceName", "ABCDEFGHIJKLMNOPQ"));     // 17 characters
+    EXPECT_FALSE (w9->setProperty ("DeviceName", "ABCDEFGHIJKLMNOPQ"));   // 17 characters
     EXPECT_EQ (valueOf (*w9, "DeviceName"), "Old");
     EXPECT_FALSE (w9->setProperty ("IPAddress", "1.2.3.4"));
     EXPECT_FALSE (w9->setProperty ("Location", "x"));
     EXPECT_EQ (requestCount (d), 0);
 
-    EXPECT_TRUE (w9->setProperty ("DeviceName", "ABCDEFGHIJKLMNOP"));       // 16 characters
+    EXPECT_TRUE (w9->setProperty ("DeviceName", "ABCDEFGHIJKLMNOP"));   // 16 characters
     EXPECT_EQ (valueOf (*w9, "DeviceName"), "ABCDEFGHIJKLMNOP");
     ASSERT_TRUE (awaitRequests (d, 1));
 
     const auto frame = framesOf (d).at (0);
     EXPECT_EQ (frame[8], 0x24);
     EXPECT_EQ (std::string (frame.begin() + 13, frame.begin() + 29), std::string ("ABCDEFGHIJKLMNO") + '\0');
-    EXPECT_EQ (frame[29], 0);      // selector 0: the device name
+    EXPECT_EQ (frame[29], 0);   // selector 0: the device name
     EXPECT_EQ (onDevice (d, [] (devsim::SimulatedDevice& s) { return s.getName(); }), "ABCDEFGHIJKLMNO");
 }
 
 TEST_F (W9, NameWriteReachesTheDeviceWhetherOrNotItsListWasRead)
 {
+    // clang-format off
     struct Case { const char* what; bool readFirst; const char* name; };
     const Case cases[] = {
         { "list read",                     true,  "Studio North" },
         { "first information read failed", false, "Studio South" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -366,9 +370,9 @@ TEST_F (W9, PresetStoreAndRecall)
     auto w9 = connectW9 (d);
 
     ASSERT_TRUE (w9->writeParameter (2, 3.5f));
-    ASSERT_TRUE (w9->writeParameter (769, 4.0f));      // store as preset 4
+    ASSERT_TRUE (w9->writeParameter (769, 4.0f));   // store as preset 4
     ASSERT_TRUE (w9->writeParameter (2, -1.0f));
-    ASSERT_TRUE (w9->writeParameter (768, 4.0f));      // recall preset 4
+    ASSERT_TRUE (w9->writeParameter (768, 4.0f));   // recall preset 4
 
     float value = 0.0f;
     ASSERT_TRUE (w9->readParameter (2, value));
@@ -404,8 +408,7 @@ TEST_F (W9, UpdateModeRoundTripThroughARestart)
     ASSERT_FALSE (w9->isInUpdateMode);
 
     // The device drops the connection while it restarts, then comes back (bounded wait).
-    const auto restartsAndComesBack = [&w9] (bool intoUpdateMode)
-    {
+    const auto restartsAndComesBack = [&w9] (bool intoUpdateMode) {
         if (! w9->setUpdateMode (intoUpdateMode) || w9->readStatus() || w9->isConnected())
             return false;
 

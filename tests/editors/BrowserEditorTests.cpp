@@ -27,6 +27,7 @@ juce::ValueTree browserNode (const juce::String& ip, const juce::String& bounds 
 //==============================================================================
 TEST (BrowserEditorAddress, OnlyDottedIPv4AddressesBecomePages)
 {
+    // clang-format off
     const struct { const char* stored; const char* page; } cases[] = {
         { "192.168.1.20",                  "http://192.168.1.20" },
         { "10.0.0.1",                      "http://10.0.0.1" },
@@ -53,6 +54,7 @@ TEST (BrowserEditorAddress, OnlyDottedIPv4AddressesBecomePages)
         { "1.2.3.4\n",                     "" },
         { "\xef\xbc\x91.2.3.4",            "" },    // a full-width digit one
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (BrowserEditor::pageAddressFor (juce::String::fromUTF8 (c.stored)), juce::String (c.page))
@@ -144,6 +146,7 @@ TEST (FloatingWindow, WritesToTheNodeItsEditorWasRepointedAt)
 
 TEST (FloatingWindow, StoredBoundsAreReadLikeRectangleText)
 {
+    // clang-format off
     const struct { const char* stored; juce::Rectangle<int> bounds; } cases[] = {
         { "30 30 750 500",     { 30, 30, 750, 500 } },
         { "30,40;750 500",     { 30, 40, 750, 500 } },
@@ -152,6 +155,7 @@ TEST (FloatingWindow, StoredBoundsAreReadLikeRectangleText)
         { "",                  { 30, 30, 750, 500 } },
         { "garbage",           { 30, 30, 750, 500 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -38,8 +38,8 @@ TEST (LedComponent, ClampsItsStateAndDrawsIt)
 
         switch (c.stored)
         {
-            case 0:  EXPECT_EQ (centre.getARGB(), 0xff555555u) << c.set; break;
-            case 1:  EXPECT_EQ (centre.getARGB(), 0xff90ee90u) << c.set; break;
+            case 0: EXPECT_EQ (centre.getARGB(), 0xff555555u) << c.set; break;
+            case 1: EXPECT_EQ (centre.getARGB(), 0xff90ee90u) << c.set; break;
             default:
                 EXPECT_TRUE (isReddish (centre)) << c.set;
                 EXPECT_TRUE (isTransparent (image.getPixelAt (5, 1))) << "a cross has no circle";
@@ -77,6 +77,7 @@ struct LevelCase
 
 TEST (BargraphComponent, ConvertsAmplitudeToLitFraction)
 {
+    // clang-format off
     const LevelCase cases[] = {
         { 0.0f, 0.0f }, { -0.5f, 0.0f }, { 1.0f, 1.0f }, { 3.0f, 1.0f },
         { 0.00316f, 0.0f },      // -50 dB
@@ -85,6 +86,7 @@ TEST (BargraphComponent, ConvertsAmplitudeToLitFraction)
         { 0.1f, 0.6f },          // -20 dB
         { std::nanf (""), 0.0f },
     };
+    // clang-format on
 
     for (auto& c : cases)
         EXPECT_NEAR (BargraphComponent::levelForAmplitude (c.amplitude), c.fraction, 0.002f) << c.amplitude;
@@ -126,9 +128,9 @@ public:
         image->count = 0;   // attaching it repaints once
     }
 
-    ~RepaintCounter()       { component.setCachedComponentImage (nullptr); }
+    ~RepaintCounter() { component.setCachedComponentImage (nullptr); }
 
-    int count() const       { return image->count; }
+    int count() const { return image->count; }
 
 private:
     struct CountingImage : public juce::CachedComponentImage
@@ -136,8 +138,16 @@ private:
         int count = 0;
 
         void paint (juce::Graphics&) override {}
-        bool invalidateAll() override                           { ++count; return false; }
-        bool invalidate (const juce::Rectangle<int>&) override  { ++count; return false; }
+        bool invalidateAll() override
+        {
+            ++count;
+            return false;
+        }
+        bool invalidate (const juce::Rectangle<int>&) override
+        {
+            ++count;
+            return false;
+        }
         void releaseResources() override {}
     };
 
@@ -232,8 +242,7 @@ TEST (ImageTextButton, DisabledDrawsItsTextsAtHalfOpacity)
     const auto clear = plainImage (80, 40, juce::Colours::transparentBlack);
     ImageTextButton button ("WWW", {}, clear, clear, {});
 
-    const auto maxAlpha = [] (const juce::Image& image)
-    {
+    const auto maxAlpha = [] (const juce::Image& image) {
         int m = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)

@@ -16,8 +16,7 @@ struct FakeBrowserBackend
     BrowserEditor::Backend backend() const
     {
         BrowserEditor::Backend b;
-        b.create = [c = created]
-        {
+        b.create = [c = created] {
             ++*c;
             return std::make_unique<juce::Component> ("fake browser");
         };

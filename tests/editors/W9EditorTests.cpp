@@ -15,6 +15,7 @@ using Requests = std::vector<std::string>;
 /** The reads of one Status refresh, in order: the device's own alarm poll, the two meter
     blocks, then the lamps with the sync source fifth.
 */
+// clang-format off
 const Requests statusTick =
 {
     "read 1292", "read 1293", "read 1289", "read 1026", "read 1285", "read 1286", "read 1287",
@@ -23,6 +24,7 @@ const Requests statusTick =
     "read 1286", "read 1287", "read 1288", "read 1296", "read 1297", "read 1289", "read 1290",
     "read 1291", "read 1292", "read 1293", "read 7", "read 266",
 };
+// clang-format on
 
 juce::ValueTree w9Node()
 {
@@ -59,7 +61,7 @@ protected:
         return editor->getComponent();
     }
 
-    W9Component& open()                 { return open (device.get()); }
+    W9Component& open() { return open (device.get()); }
 
     /** Opens the editor with every page's timer stopped, so the test alone decides what is read. */
     W9Component& openQuiet()
@@ -146,7 +148,7 @@ TEST_F (W9EditorTest, WithoutADeviceTheFrameIsHiddenAndNothingIsSent)
     pumpFor (50);
 
     EXPECT_EQ (requests(), Requests());
-    EXPECT_EQ (frame.getSignalPage().getMode(), 3);    // the page still follows the user's choice
+    EXPECT_EQ (frame.getSignalPage().getMode(), 3);   // the page still follows the user's choice
 }
 
 TEST_F (W9EditorTest, BindingShowsTheDeviceModeAtOnce)
@@ -213,6 +215,7 @@ TEST_F (W9EditorTest, StatusLampsFollowTheirRules)
         std::vector<std::pair<int, float>> parameters;
         StatusComponent::Lamp lamp;
         int state;
+        // clang-format off
     } cases[] = {
         { "lock exactly one half is off",        { { 1280, 0.5f } },                 StatusComponent::locked12,     LedComponent::fault },
         { "lock just above one half is on",      { { 1283, 0.5001f } },              StatusComponent::locked78,     LedComponent::on },
@@ -229,6 +232,7 @@ TEST_F (W9EditorTest, StatusLampsFollowTheirRules)
         { "upmixer stopped",                     { { 7, 0.0f } },                    StatusComponent::upmixRunning, LedComponent::fault },
         { "downmixer running",                   { { 266, 1.0f } },                  StatusComponent::downmixRunning, LedComponent::on },
     };
+    // clang-format on
 
     auto& status = openQuiet().getStatusPage();
 
@@ -284,7 +288,7 @@ TEST_F (W9EditorTest, AFailedStatusPollEndsTheTickAndKeepsTheLamps)
     status.refresh();
 
     EXPECT_EQ (takeRequests(), Requests ({ "read 1292" }));
-    EXPECT_EQ (status.getLamp (StatusComponent::locked12).getState(), LedComponent::on);     // its initial state
+    EXPECT_EQ (status.getLamp (StatusComponent::locked12).getState(), LedComponent::on);   // its initial state
     EXPECT_EQ (status.getInputMeter (0).getLevel(), 0.0f);
 }
 
@@ -429,14 +433,12 @@ TEST_F (W9EditorTest, EditorsOnThePagesAreReadable)
     knob.setBounds (10, 40, 77, 77);
     page.addAndMakeVisible (knob);
 
-    auto contrast = [] (juce::Colour a, juce::Colour b)
-    {
+    auto contrast = [] (juce::Colour a, juce::Colour b) {
         const auto la = a.getPerceivedBrightness(), lb = b.getPerceivedBrightness();
         return std::abs (la - lb);
     };
 
-    auto check = [&] (juce::Label& l, const char* what)
-    {
+    auto check = [&] (juce::Label& l, const char* what) {
         SCOPED_TRACE (what);
         l.showEditor();
         auto* textEditor = l.getCurrentTextEditor();

@@ -15,6 +15,7 @@ struct W9LookAndFeelTest : public ::testing::Test
 
 TEST_F (W9LookAndFeelTest, AppliesItsColourTable)
 {
+    // clang-format off
     const std::pair<int, juce::uint32> cases[] = {
         { juce::TextButton::buttonColourId, 0xffdddddd },
         { juce::TextButton::buttonOnColourId, 0xff4444ff },
@@ -27,6 +28,7 @@ TEST_F (W9LookAndFeelTest, AppliesItsColourTable)
         { juce::TooltipWindow::backgroundColourId, 0xffeeeebb },
         { juce::KeyMappingEditorComponent::backgroundColourId, 0x00000000 },
     };
+    // clang-format on
 
     for (auto& [id, expected] : cases)
         EXPECT_EQ (lf.findColour (id).getARGB(), expected) << "colour id 0x" << juce::String::toHexString (id);
@@ -57,12 +59,14 @@ TEST (W9TabShape, FollowsTheOrientation)
 {
     // Depth 29: indent 0.8 x (1 + 29 / 3) = 8. Halfway across the depth the slanted edge lies
     // 4 pixels in from the tab's end; the framework's own indent (10) would put it at 5.
+    // clang-format off
     const ShapeCase cases[] = {
         { juce::TabbedButtonBar::TabsAtTop,    "top",    100, 29, { 4.5f, 14.5f }, { 3.5f, 14.5f } },
         { juce::TabbedButtonBar::TabsAtBottom, "bottom", 100, 29, { 95.5f, 14.5f }, { 96.5f, 14.5f } },
         { juce::TabbedButtonBar::TabsAtLeft,   "left",   29, 100, { 14.5f, 4.5f }, { 14.5f, 3.5f } },
         { juce::TabbedButtonBar::TabsAtRight,  "right",  29, 100, { 14.5f, 95.5f }, { 14.5f, 96.5f } },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {
@@ -179,6 +183,7 @@ TEST_F (W9LookAndFeelTest, RotaryValueArcGrowsFromZeroOnBipolarKnobs)
     knob.setRotaryParameters (-2.1f, 2.1f, true);
     knob.setSize (77, 61);
 
+    // clang-format off
     struct Case { double min, max, value; int orangeLeft, orangeRight; };
     const Case cases[] = {
         { -6.0, 6.0, 3.0, 0, 1 },     // from twelve o'clock clockwise
@@ -186,6 +191,7 @@ TEST_F (W9LookAndFeelTest, RotaryValueArcGrowsFromZeroOnBipolarKnobs)
         { -6.0, 6.0, 0.0, 0, 0 },
         { 0.0, 100.0, 30.0, 1, 0 },   // from the start of the arc
     };
+    // clang-format on
 
     for (auto& c : cases)
     {

@@ -14,7 +14,7 @@ struct WatchedDevice : public zvktest::FakeDevice
     WatchedDevice (const juce::String& type, const juce::String& mac, bool& destroyedFlag)
         : FakeDevice (type, mac), destroyed (destroyedFlag) {}
 
-    ~WatchedDevice() override               { destroyed = true; }
+    ~WatchedDevice() override { destroyed = true; }
 
     void reportMac (const juce::String& mac)
     {

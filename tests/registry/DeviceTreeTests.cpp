@@ -15,7 +15,7 @@ struct DeviceTreeTest : public ::testing::Test
     zvktest::ScopedConfigFolder config;
     zvktest::FakeDialogs dialogs;
 
-    juce::File knownDevices() const     { return config.programFolder().getChildFile ("ZVKRemote.xml"); }
+    juce::File knownDevices() const { return config.programFolder().getChildFile ("ZVKRemote.xml"); }
 
     std::unique_ptr<juce::XmlElement> storedXml() const { return juce::parseXML (knownDevices()); }
 

@@ -41,14 +41,18 @@ struct EventLogTest : public ::testing::Test
 //==============================================================================
 TEST (EventLogNames, FileIsNamedByDayOfWeekMonthAndYearCountingFromZero)
 {
+    // clang-format off
     struct Case { int year, month, day; const char* expected; };
+    // clang-format on
 
+    // clang-format off
     const Case cases[] = {
         { 2026, 11, 14, "RemoteLog_1_11_2026.xml" },   // Monday 14 December 2026
         { 2026, 11, 21, "RemoteLog_1_11_2026.xml" },   // every Monday of that December shares it
         { 2026,  0,  4, "RemoteLog_0_0_2026.xml" },    // a Sunday in January
         { 2027,  4, 15, "RemoteLog_6_4_2027.xml" },    // Saturday 15 May 2027
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (EventLog::fileNameFor (juce::Time (c.year, c.month, c.day, 10, 0, 0, 0, true)), c.expected)
@@ -57,8 +61,11 @@ TEST (EventLogNames, FileIsNamedByDayOfWeekMonthAndYearCountingFromZero)
 
 TEST (EventLogNames, TimeIsWrittenInTwelveHourFormWithTwoDigitMinutesAndSeconds)
 {
+    // clang-format off
     struct Case { int month, day, hours, minutes, seconds; const char* expected; };
+    // clang-format on
 
+    // clang-format off
     const Case cases[] = {
         { 11, 14, 16,  4, 13, "14 Dec 2026 4:04:13pm" },
         {  0,  3,  9, 30,  0, "3 Jan 2026 9:30:00am" },
@@ -66,6 +73,7 @@ TEST (EventLogNames, TimeIsWrittenInTwelveHourFormWithTwoDigitMinutesAndSeconds)
         {  6,  1, 12,  0,  0, "1 Jul 2026 12:00:00pm" },
         {  8,  9, 23, 59, 59, "9 Sep 2026 11:59:59pm" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (EventLog::formatTime (juce::Time (2026, c.month, c.day, c.hours, c.minutes, c.seconds, 0, true)),
@@ -179,12 +187,14 @@ TEST_F (EventLogTest, EachDeviceKeepsItsOwnElementInOrderOfFirstAppearance)
     ASSERT_NE (root, nullptr);
     ASSERT_EQ (root->getNumChildElements(), 3);
 
+    // clang-format off
     struct Expected { const char* tag; const char* mac; const char* messages; };
     const Expected expected[] = {
         { "W9",      "00-00-00-00-00-01", "Came online|PSU 2 Fault" },
         { "W9",      "00-00-00-00-00-02", "Came online|Audio Sync Unlocked" },
         { "Browser", "00-00-00-00-00-01", "Came online" },
     };
+    // clang-format on
 
     for (int i = 0; i < 3; ++i)
     {

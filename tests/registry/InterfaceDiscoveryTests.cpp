@@ -81,7 +81,7 @@ constexpr unsigned int upBroadcast = IFF_UP | IFF_BROADCAST | IFF_RUNNING;
 /** A device-event source the test fires by hand; the registry owns it. */
 struct ScriptedSource : public DeviceEventSource
 {
-    void fire()     { deviceEvent(); }
+    void fire() { deviceEvent(); }
 };
 }
 
@@ -89,16 +89,16 @@ struct ScriptedSource : public DeviceEventSource
 TEST (BroadcastTargets, OneTargetPerSegmentOfEveryUpBroadcastInterfaceButLoopback)
 {
     InterfaceList list;
-    list.add ("lo",      IFF_UP | IFF_LOOPBACK | IFF_RUNNING, "127.0.0.1", "255.0.0.0", nullptr)
-        .add ("eth0",    upBroadcast, "192.168.1.20", "255.255.255.0", "192.168.1.255")
-        .add ("eth0",    upBroadcast, nullptr, nullptr, nullptr)                                // IPv6
-        .add ("eth1",    upBroadcast, "10.20.0.5", "255.255.0.0", "10.20.255.255")
-        .add ("eth1",    upBroadcast, "10.20.0.6", "255.255.0.0", "10.20.255.255")              // same segment again
-        .add ("eth1",    upBroadcast, "172.16.4.1", "255.255.255.0", "172.16.4.255")            // a second subnet
-        .add ("eth2",    IFF_BROADCAST, "10.30.0.1", "255.255.255.0", "10.30.0.255")            // down
-        .add ("tun0",    IFF_UP | IFF_POINTOPOINT | IFF_RUNNING, "10.8.0.2", "255.255.255.255", "10.8.0.1")
-        .add ("veth0",   upBroadcast, "10.77.1.1", "255.255.255.0", "10.77.1.1")                // added without brd
-        .add ("eth3",    upBroadcast, "10.40.0.9", "255.255.255.255", "10.40.0.9");             // a /32: nobody to hear
+    list.add ("lo", IFF_UP | IFF_LOOPBACK | IFF_RUNNING, "127.0.0.1", "255.0.0.0", nullptr)
+        .add ("eth0", upBroadcast, "192.168.1.20", "255.255.255.0", "192.168.1.255")
+        .add ("eth0", upBroadcast, nullptr, nullptr, nullptr)   // IPv6
+        .add ("eth1", upBroadcast, "10.20.0.5", "255.255.0.0", "10.20.255.255")
+        .add ("eth1", upBroadcast, "10.20.0.6", "255.255.0.0", "10.20.255.255")   // same segment again
+        .add ("eth1", upBroadcast, "172.16.4.1", "255.255.255.0", "172.16.4.255")   // a second subnet
+        .add ("eth2", IFF_BROADCAST, "10.30.0.1", "255.255.255.0", "10.30.0.255")   // down
+        .add ("tun0", IFF_UP | IFF_POINTOPOINT | IFF_RUNNING, "10.8.0.2", "255.255.255.255", "10.8.0.1")
+        .add ("veth0", upBroadcast, "10.77.1.1", "255.255.255.0", "10.77.1.1")   // added without brd
+        .add ("eth3", upBroadcast, "10.40.0.9", "255.255.255.255", "10.40.0.9");   // a /32: nobody to hear
 
     EXPECT_EQ (list.targets().joinIntoString ("|"),
                "eth0 192.168.1.20 -> 192.168.1.255|eth1 10.20.0.5 -> 10.20.255.255|"
@@ -124,8 +124,7 @@ struct DeviceChangeDiscoveryTest : public ::testing::Test
         DeviceTree::Options o;
         o.discoveryPort = devices.port;
         o.broadcastAddress = devices.address;
-        o.deviceEventSource = [this]
-        {
+        o.deviceEventSource = [this] {
             auto s = std::make_unique<ScriptedSource>();
             source = s.get();
             return s;

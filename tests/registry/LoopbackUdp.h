@@ -29,7 +29,7 @@ public:
         port = ntohs (local.sin_port);
     }
 
-    ~LoopbackUdp()      { ::close (handle); }
+    ~LoopbackUdp() { ::close (handle); }
 
     bool send (const std::string& bytes, int toPort, const std::string& to = "127.0.0.1") const
     {
@@ -37,8 +37,7 @@ public:
         target.sin_family = AF_INET;
         target.sin_port = htons ((uint16_t) toPort);
         ::inet_pton (AF_INET, to.c_str(), &target.sin_addr);
-        return ::sendto (handle, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*> (&target), sizeof (target))
-                 == (ssize_t) bytes.size();
+        return ::sendto (handle, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*> (&target), sizeof (target)) == (ssize_t) bytes.size();
     }
 
     /** Waits a while for one datagram; empty when none came. */

@@ -44,8 +44,7 @@ struct RegistryDiscoveryTest : public ::testing::Test
     {
         config.programFolder().createDirectory();
         ZVKApplicationProperties::settingsFile().replaceWithText (
-            juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"Do UDP Broadcast\" val=\"")
-            + (on ? "1" : "0") + "\"/></PROPERTIES>\n");
+            juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"Do UDP Broadcast\" val=\"") + (on ? "1" : "0") + "\"/></PROPERTIES>\n");
     }
 };
 }

@@ -44,17 +44,18 @@ TEST_F (SettingsTest, FirstStartWritesTheFileAtOnceWithBroadcastOn)
 
 TEST_F (SettingsTest, StoredValuesAreReadAsOneOrNot)
 {
+    // clang-format off
     struct Case { const char* broadcast; bool expectedBroadcast; const char* other; bool expectedOther; };
     const Case cases[] = {
         { "0", false, "1", true },
         { "1", true,  "2", false },
         { "7", true,  "yes", false },   // "Do UDP Broadcast" is read as a bool and written back as "1"
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
-        writeSettings (juce::String ("<VALUE name=\"Do UDP Broadcast\" val=\"") + c.broadcast + "\"/>"
-                       + "<VALUE name=\"Other\" val=\"" + c.other + "\"/>");
+        writeSettings (juce::String ("<VALUE name=\"Do UDP Broadcast\" val=\"") + c.broadcast + "\"/>" + "<VALUE name=\"Other\" val=\"" + c.other + "\"/>");
 
         ZVKApplicationProperties settings;
         EXPECT_EQ ((bool) settings.getTree()[DoUDPBroadcast], c.expectedBroadcast) << c.broadcast;

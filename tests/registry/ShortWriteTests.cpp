@@ -56,12 +56,10 @@ class SmallFileSystem
 public:
     explicit SmallFileSystem (const juce::File& f) : folder (f)
     {
-        static const bool privateNamespace = ::unshare (CLONE_NEWNS) == 0
-                                          && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        static const bool privateNamespace = ::unshare (CLONE_NEWNS) == 0 && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 
         folder.createDirectory();
-        mounted = privateNamespace
-               && ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=256k") == 0;
+        mounted = privateNamespace && ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=256k") == 0;
     }
 
     ~SmallFileSystem()
@@ -149,21 +147,18 @@ struct ShortWriteTest : public ::testing::Test
     {
         return {
             { "known-device file", "ZVKRemote.xml",
-              [this]
-              {
+              [this] {
                   registry = std::make_unique<DeviceTree> (dialogs);
                   registry->addDevice (new FakeDevice ("W9", "02-00-00-00-00-01"));
               },
-              [this]
-              {
+              [this] {
                   auto* device = new FakeDevice ("Browser", "02-00-00-00-00-02");
                   device->add ("Notes", longText (9000), true);
                   registry->addDevice (device);
               } },
 
             { "sort-terms file", "SortTree.xml",
-              [this]
-              {
+              [this] {
                   sortTerms = std::make_unique<SortTerms> (dialogs);
                   sortTerms->setDeviceTree (devicesWithLocations (3));
                   sortTerms->getTerm (0).setFilterType ("Location", false);
@@ -171,8 +166,7 @@ struct ShortWriteTest : public ::testing::Test
               [this] { sortTerms->setDeviceTree (devicesWithLocations (200)); } },
 
             { "event log", EventLog::fileNameFor (juce::Time::getCurrentTime()),
-              [this]
-              {
+              [this] {
                   eventLog = std::make_unique<EventLog> (dialogs);
                   eventLog->append ({ "W9", "02-00-00-00-00-01", "10.0.0.1", "Studio A", "Came online", 1 });
               },

@@ -46,11 +46,10 @@ struct SupervisionTest : public ::testing::Test
     static std::string address (int host)
     {
         const auto pid = (int) ::getpid();
-        return "127." + std::to_string (20 + pid % 200) + "." + std::to_string ((pid / 200) % 250 + 1)
-             + "." + std::to_string (host);
+        return "127." + std::to_string (20 + pid % 200) + "." + std::to_string ((pid / 200) % 250 + 1) + "." + std::to_string (host);
     }
 
-    static juce::String mac (int host)     { return juce::String::formatted ("02-5A-56-4B-00-%02X", host); }
+    static juce::String mac (int host) { return juce::String::formatted ("02-5A-56-4B-00-%02X", host); }
 
     void newSimulator()
     {
@@ -68,8 +67,7 @@ struct SupervisionTest : public ::testing::Test
         if (simulator == nullptr)
             newSimulator();
 
-        auto spec = kind + "@" + address (host) + ":" + std::to_string (tcpPort)
-                  + ",mac=" + mac (macHost != 0 ? macHost : host).toStdString() + ",http=none";
+        auto spec = kind + "@" + address (host) + ":" + std::to_string (tcpPort) + ",mac=" + mac (macHost != 0 ? macHost : host).toStdString() + ",http=none";
 
         if (! extra.empty())
             spec += "," + extra;
@@ -110,23 +108,23 @@ struct SupervisionTest : public ::testing::Test
     }
 
     //==============================================================================
-    juce::ValueTree node (int host) const       { return tree->findDeviceNode (mac (host)); }
-    bool isOnline (int host) const              { return node (host).isValid() && (bool) node (host)[Online_RO]; }
+    juce::ValueTree node (int host) const { return tree->findDeviceNode (mac (host)); }
+    bool isOnline (int host) const { return node (host).isValid() && (bool) node (host)[Online_RO]; }
 
     bool waitOnline (std::initializer_list<int> hosts, int timeoutMs = 10000)
     {
-        return zvktest::pumpUntil ([&]
-        {
+        return zvktest::pumpUntil ([&] {
             for (auto h : hosts)
                 if (! isOnline (h))
                     return false;
 
             return true;
-        }, timeoutMs);
+        },
+                                   timeoutMs);
     }
 
     /** Makes the next discovery tick send the request again, so every device answers. */
-    void rediscover()                           { tree->getDiscovery()->resetRequest(); }
+    void rediscover() { tree->getDiscovery()->resetRequest(); }
 
     std::vector<LogEntry> logEntries() const
     {
@@ -205,7 +203,8 @@ TEST_F (SupervisionTest, ModelCodePLV2TakesTheW9PathAndAnyOtherTheBrowserPath)
         EXPECT_EQ (e.tag, host == 11 ? "W9" : "Browser") << e.mac;
     }
 
-    EXPECT_EQ (entries[0].mac == mac (11) ? entries[0].name : entries[1].mac == mac (11) ? entries[1].name : entries[2].name,
+    EXPECT_EQ (entries[0].mac == mac (11) ? entries[0].name : entries[1].mac == mac (11) ? entries[1].name
+                                                                                         : entries[2].name,
                "Studio A");
 
     // Filed at once: the known-device file already holds them, online.
@@ -333,17 +332,17 @@ TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickUntilItAn
         ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! (bool) display[Online_RO]; }, 1000));
         EXPECT_LE (juce::Time::getMillisecondCounter() - stopped, 1000u);
 
-        EXPECT_FALSE ((bool) node (11)[Online_RO]);     // mirrored into the registry
-        EXPECT_NE (tree->getDevice (mac (11)), nullptr); // the object is kept
+        EXPECT_FALSE ((bool) node (11)[Online_RO]);   // mirrored into the registry
+        EXPECT_NE (tree->getDevice (mac (11)), nullptr);   // the object is kept
         EXPECT_TRUE (isOnline (12));
 
         // Saved within the debounce.
-        ASSERT_TRUE (zvktest::pumpUntil ([&]
-        {
+        ASSERT_TRUE (zvktest::pumpUntil ([&] {
             auto stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
             auto* e = stored != nullptr ? stored->getChildByAttribute ("MacAddress", mac (11)) : nullptr;
             return e != nullptr && e->getStringAttribute ("Online_RO") == "0";
-        }, 2000));
+        },
+                                         2000));
 
         // Answering polls again is not enough: supervision does not reconnect.
         command ("fault 0 none");
@@ -372,6 +371,7 @@ TEST_F (SupervisionTest, AlarmsAreLoggedOncePerChangeWithTheirLevels)
     const auto nodeBefore = nodeText (11);
     const auto savesBefore = tree->getNumSaves();
 
+    // clang-format off
     struct Case { const char* alarm; const char* message; const char* level; };
     const Case cases[] = {
         { "psu2 off",  "PSU 2 Fault",              "2" },
@@ -383,6 +383,7 @@ TEST_F (SupervisionTest, AlarmsAreLoggedOncePerChangeWithTheirLevels)
         { "sync1 off", "Audio Sync Unlocked",      "2" },
         { "sync1 on",  "Audio Sync Locked",        "1" },
     };
+    // clang-format on
 
     size_t expected = 1;
 
@@ -410,12 +411,14 @@ TEST_F (SupervisionTest, AlarmsAreLoggedOncePerChangeWithTheirLevels)
 
 TEST_F (SupervisionTest, DatagramsUnder36BytesAreIgnoredAndAnyMacTextIsHarmless)
 {
+    // clang-format off
     struct Case { int length; bool garbleMac; bool found; };
     const Case cases[] = {
         { 35, false, false },
         { 36, false, true },
         { 36, true,  true },    // the device files itself under the MAC text it reports
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -500,6 +503,7 @@ TEST_F (SupervisionTest, W9MetFirstInUpdateModeIsFiledUnderTheBlankAddresses)
 TEST_F (SupervisionTest, ProgramOnlyPropertiesReportedByADeviceAreIgnored)
 {
     // What the device reports, and what the node must hold afterwards (null: no such property).
+    // clang-format off
     struct Case { const char* name; const char* reported; const char* expected; };
     const Case cases[] = {
         { "DeviceOpen_RO",         "1",       "0" },
@@ -510,6 +514,7 @@ TEST_F (SupervisionTest, ProgramOnlyPropertiesReportedByADeviceAreIgnored)
         { "DeviceInUpdateMode_RO", "1",       "0" },
         { "Anything_RO",           "x",       nullptr },
     };
+    // clang-format on
 
     std::string options = "location=Rack 1";
 
@@ -555,20 +560,21 @@ TEST_F (SupervisionTest, NewDeviceWhoseInformationReadFailsIsAFailedConnectionAn
     dialogs.leaveUnscriptedQuestionsOpen = true;
     addDevice ("w9", 15, "update=1");
 
+    // clang-format off
     struct Case { const char* kind; int host; const char* fault; };
     const Case cases[] = {
         { "w9",      11, "fault=close-after:2" },     // status and name, then the network reads fail
         { "browser", 12, "fault=close-after:2" },
         { "browser", 13, "fault=close-after:6" },     // the details are read; the property list is not
     };
+    // clang-format on
 
     for (const auto& c : cases)
         addDevice (c.kind, c.host, c.fault);
 
     start();
 
-    const auto failures = [&]
-    {
+    const auto failures = [&] {
         int n = 0;
 
         for (auto& e : logEntries())
@@ -584,8 +590,7 @@ TEST_F (SupervisionTest, NewDeviceWhoseInformationReadFailsIsAFailedConnectionAn
         if (round == 2)
             rediscover();
 
-        ASSERT_TRUE (zvktest::pumpUntil ([&] { return failures() >= 3 * round
-                                                       && count ("00-00-00-00-00-00", "Came online in update mode") >= round; },
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return failures() >= 3 * round && count ("00-00-00-00-00-00", "Came online in update mode") >= round; },
                                          10000))
             << tree->getEventLog().getFile().loadFileAsString();
         zvktest::pumpFor (300);

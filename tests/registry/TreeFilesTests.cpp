@@ -42,6 +42,7 @@ TEST_F (TreeFilesTest, SavedTreeReadsBackWithValuesAsText)
 
 TEST_F (TreeFilesTest, FailedLoadsLeaveTheTargetUntouched)
 {
+    // clang-format off
     struct Case { const char* name; const char* content; bool create; };
     const Case cases[] = {
         { "missing",     "",                           false },
@@ -50,6 +51,7 @@ TEST_F (TreeFilesTest, FailedLoadsLeaveTheTargetUntouched)
         { "cut short",   "<Devices a=\"1\"><W9 b=",    true },
         { "binary",      "\x01\x02\x03\xff\xfe",       true },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -84,6 +86,7 @@ TEST_F (TreeFilesTest, UnconvertibleTreeShowsTheErrorBoxAndWritesNothing)
 
 TEST_F (TreeFilesTest, StorableNamesAreThoseThatReadBack)
 {
+    // clang-format off
     struct Case { const char* name; bool storable; };
     const Case cases[] = {
         { "DeviceName", true },  { "Online_RO", true },   { "IP-Address", true }, { "a:b", true },
@@ -93,6 +96,7 @@ TEST_F (TreeFilesTest, StorableNamesAreThoseThatReadBack)
         { "base64:x", false },   { "base64:Location", false },                { "base64", true },
         { "Base64:x", true },    { "xbase64:x", true },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -124,6 +128,7 @@ TEST_F (TreeFilesTest, NamesJuceReadsAsBinaryDataAreNeverStored)
     // JUCE reads an attribute "base64:NAME" as binary data under NAME, with a size taken from
     // the value: "-1.x" asks for a block of 2^64 - 1 bytes, and a valid value would pose as
     // the property NAME.
+    // clang-format off
     struct Case { const char* name; const char* value; };
     const Case cases[] = {
         { "base64:x",          "-1.x" },
@@ -131,6 +136,7 @@ TEST_F (TreeFilesTest, NamesJuceReadsAsBinaryDataAreNeverStored)
         { "base64:DeviceName", "3.QUJD" },
         { "base64:",           "0." },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -158,19 +164,21 @@ TEST_F (TreeFilesTest, NamesJuceReadsAsBinaryDataAreNeverStored)
 TEST_F (TreeFilesTest, FileWrittenWithABinaryLookingNameStillLoadsAsText)
 {
     // An earlier version stored such names; the file must still open, with every value as text.
+    // clang-format off
     struct Case { const char* attribute; const char* name; const char* value; };
     const Case cases[] = {
         { "base64:x=\"-1.x\"",               "base64:x",        "-1.x" },
         { "base64:Location=\"2.Hi\"",        "base64:Location", "2.Hi" },
         { "base64:y=\"99999999999.AAAA\"",   "base64:y",        "99999999999.AAAA" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
         file().create();
         file().replaceWithText (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Devices>"
-                                              "<Browser DeviceName=\"Rack Left\" ") + c.attribute
-                                + " Location=\"Rack 1\" MacAddress=\"02-00-00-00-00-01\"/></Devices>\n");
+                                              "<Browser DeviceName=\"Rack Left\" ") +
+                                c.attribute + " Location=\"Rack 1\" MacAddress=\"02-00-00-00-00-01\"/></Devices>\n");
 
         juce::ValueTree loaded;
         ASSERT_TRUE (TreeFiles::loadTreeFromFile (path, loaded)) << c.attribute;

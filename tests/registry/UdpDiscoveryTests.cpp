@@ -130,7 +130,9 @@ TEST (UdpDiscovery, EachTickHandsOnAtMostOneDatagramWithTheSenderAddress)
 
 TEST (UdpDiscovery, DatagramsAreCutToFitTheBufferAndItsTerminator)
 {
+    // clang-format off
     struct Case { size_t sent; int handedOn; };
+    // clang-format on
     const Case cases[] = { { 36, 36 }, { 254, 254 }, { 255, 255 }, { 256, 255 }, { 1400, 255 } };
 
     UdpDiscovery discovery (0, "127.0.0.250");

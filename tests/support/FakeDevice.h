@@ -32,9 +32,13 @@ public:
         add ("MacAddress", mac, false);
     }
 
-    juce::String getTypeName() const override   { return typeName; }
-    bool readInformation() override             { return true; }
-    bool pollStatus() override                  { ++polls; return online; }
+    juce::String getTypeName() const override { return typeName; }
+    bool readInformation() override { return true; }
+    bool pollStatus() override
+    {
+        ++polls;
+        return online;
+    }
 
     bool setProperty (const juce::String& name, const juce::String& value) override
     {

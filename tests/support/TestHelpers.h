@@ -21,8 +21,8 @@ public:
     ScopedConfigFolder();
     ~ScopedConfigFolder();
 
-    juce::File getFolder() const        { return folder; }
-    juce::File programFolder() const    { return folder.getChildFile ("ZVK Remote"); }
+    juce::File getFolder() const { return folder; }
+    juce::File programFolder() const { return folder.getChildFile ("ZVK Remote"); }
 
 private:
     juce::File folder;
@@ -41,8 +41,8 @@ public:
     };
 
     std::vector<Shown> shown;
-    std::deque<bool> twoButtonAnswers;                     // true = first button
-    std::deque<std::optional<juce::File>> fileAnswers;     // nullopt = cancelled
+    std::deque<bool> twoButtonAnswers;   // true = first button
+    std::deque<std::optional<juce::File>> fileAnswers;   // nullopt = cancelled
 
     /** When set, a question without a scripted answer stays open (as a box the user has not
         answered yet) instead of being answered with the second button.

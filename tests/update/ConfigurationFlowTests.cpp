@@ -167,6 +167,7 @@ TEST_F (ConfigurationFlow, FilesThatCannotLoadSendNothingAndSayWhy)
 
     const juce::String longLine = "Name=" + juce::String::repeatedString ("x", 45);   // 50 bytes, 51 with its line feed
 
+    // clang-format off
     const juce::File files[] =
     {
         file ("CONFIG.TXT", juce::String (header) + "\nName=Txt\n"),
@@ -174,6 +175,7 @@ TEST_F (ConfigurationFlow, FilesThatCannotLoadSendNothingAndSayWhy)
         file ("long.SET", juce::String (header) + "\nName=Fine\n" + longLine + "\n"),
         folder.getChildFile ("missing.SET"),
     };
+    // clang-format on
 
     for (const auto& f : files)
     {

@@ -17,7 +17,12 @@ namespace
 class ConfigurationMenu : public SimFixture
 {
 protected:
-    enum MenuItems { updateFirmware = 1, loadConfiguration = 2, saveConfiguration = 3 };
+    enum MenuItems
+    {
+        updateFirmware = 1,
+        loadConfiguration = 2,
+        saveConfiguration = 3
+    };
 
     ScopedConfigFolder config;
     FakeDialogs dialogs;

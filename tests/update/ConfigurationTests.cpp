@@ -25,10 +25,10 @@ std::vector<std::string> toStd (const juce::StringArray& lines)
 /** A fresh temporary folder for the files a test writes. */
 struct ScratchFolder
 {
-    ScratchFolder()     { folder.createDirectory(); }
-    ~ScratchFolder()    { folder.deleteRecursively(); }
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
 
-    juce::File file (const juce::String& name) const    { return folder.getChildFile (name); }
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
     juce::File folder { juce::File::createTempFile ("zvk-config") };
 };
@@ -66,8 +66,11 @@ protected:
 //==============================================================================
 TEST_F (Configuration, FileIsAcceptedOnlyWithTheExtensionInAnyCaseAndTheExactHeader)
 {
+    // clang-format off
     struct Case { const char* name; juce::String text; bool accepted; };
+    // clang-format on
 
+    // clang-format off
     const Case cases[] =
     {
         { "CONFIG.TXT",     header + "\nA=1\n",              false },
@@ -79,6 +82,7 @@ TEST_F (Configuration, FileIsAcceptedOnlyWithTheExtensionInAnyCaseAndTheExactHea
         { "empty.SET",      "",                              false },
         { "SET",            header + "\n",                   false },   // no extension at all
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

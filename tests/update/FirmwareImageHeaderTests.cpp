@@ -8,7 +8,7 @@ struct Parsed
 {
     bool ok = false;
     FirmwareImageHeader header;
-    int nextByte = -1;          // the first byte after the header, -1 at the end of the file
+    int nextByte = -1;   // the first byte after the header, -1 at the end of the file
 };
 
 Parsed parse (const std::string& text)
@@ -49,8 +49,7 @@ TEST (FirmwareImageHeader, TableHoldsOneEntryPerIdentLine)
     EXPECT_EQ (entry (p.header, 3), std::vector<int> (16, 0xFF));
 
     const auto* t = p.header.getTable();
-    EXPECT_EQ (std::vector<int> (t, t + 16), (std::vector<int> { 0xAA, 0x55, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
+    EXPECT_EQ (std::vector<int> (t, t + 16), (std::vector<int> { 0xAA, 0x55, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
 }
 
 TEST (FirmwareImageHeader, SixteenthIdentIsIgnored)
@@ -70,8 +69,11 @@ TEST (FirmwareImageHeader, SixteenthIdentIsIgnored)
 
 TEST (FirmwareImageHeader, LinesReadAsTheFormatSays)
 {
+    // clang-format off
     struct Case { const char* name; std::string text; int sections; int identifier; juce::uint32 length; };
+    // clang-format on
 
+    // clang-format off
     const Case cases[] =
     {
         { "identifier modulo 256",          "IDENT=258 SIZE=4\r\nSTART\r\n",         1, 2,  4 },
@@ -83,6 +85,7 @@ TEST (FirmwareImageHeader, LinesReadAsTheFormatSays)
         { "text before START ignored",      "SIZE=9 STAR IDEN\r\nIDENT=1 SIZE=2\r\nSTART here\r\n", 1, 1, 2 },
         { "long header across refills",     std::string (700, '#') + "\r\nIDENT=3 SIZE=6\r\n" + std::string (300, '-') + "START\r\n", 1, 3, 6 },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {

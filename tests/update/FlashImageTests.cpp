@@ -20,8 +20,12 @@ class FlashImageTest : public zvktest::SimFixture
 protected:
     juce::File folder = juce::File::createTempFile ("zvk-images");
 
-    void SetUp() override       { folder.createDirectory(); }
-    void TearDown() override    { folder.deleteRecursively(); SimFixture::TearDown(); }
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+        SimFixture::TearDown();
+    }
 
     juce::File writeImage (const Bytes& bytes, const juce::String& name = "image.bin")
     {
@@ -35,8 +39,7 @@ protected:
     {
         auto device = connectBrowser (d);
         EXPECT_TRUE (device->isConnected());
-        FlashUpdateReporter reporter (nullptr, [steps] (const juce::String& s, int p)
-        {
+        FlashUpdateReporter reporter (nullptr, [steps] (const juce::String& s, int p) {
             if (steps != nullptr)
                 steps->push_back ({ s, p });
         });
@@ -49,7 +52,7 @@ protected:
         return onDevice (d, [=] (devsim::SimulatedDevice& sim) { return sim.flash.read (address, count); });
     }
 
-    std::string command (const std::string& line)   { return simulator.command (line); }
+    std::string command (const std::string& line) { return simulator.command (line); }
 
     static std::string stagedReport (const std::vector<fwimage::Section>& sections)
     {
@@ -59,13 +62,12 @@ protected:
         std::string list;
 
         for (auto& s : sections)
-            list += (list.empty() ? "" : ",") + std::to_string (s.identifier) + ":"
-                    + std::to_string (s.kind == fwimage::Section::Kind::skipped ? 0 : s.binary.size());
+            list += (list.empty() ? "" : ",") + std::to_string (s.identifier) + ":" + std::to_string (s.kind == fwimage::Section::Kind::skipped ? 0 : s.binary.size());
 
         return "ok valid length=" + std::to_string (staged.size()) + " crc=" + crc + " sections=" + list;
     }
 
-    static juce::String lastSection (const Steps& steps)    { return steps.empty() ? juce::String() : steps.back().first; }
+    static juce::String lastSection (const Steps& steps) { return steps.empty() ? juce::String() : steps.back().first; }
 
     static bool sawSection (const Steps& steps, const juce::String& s)
     {
@@ -85,13 +87,14 @@ std::vector<fwimage::Section> exampleSections()
 //==============================================================================
 TEST_F (FlashImageTest, EveryModeLeavesTheTableSectionsAndCrcInFlash)
 {
+    // clang-format off
     struct Case { uint32_t mode, copy; bool copies; };
+    // clang-format on
 
     for (const auto c : { Case { 1, 0, false }, Case { 2, 1, false }, Case { 3, 0, false }, Case { 3, 1, true } })
     {
         SCOPED_TRACE ("mode " + std::to_string (c.mode) + " copy " + std::to_string (c.copy));
-        const auto d = addBrowser ("browser,flashmode=" + std::to_string (c.mode) + ",copy=" + std::to_string (c.copy)
-                                   + ",flashbase=0x100000");
+        const auto d = addBrowser ("browser,flashmode=" + std::to_string (c.mode) + ",copy=" + std::to_string (c.copy) + ",flashbase=0x100000");
         const auto sections = exampleSections();
         Steps steps;
 
@@ -157,7 +160,7 @@ TEST_F (FlashImageTest, ShortSectionIsWrittenStraightFromTheWindow)
     EXPECT_EQ (requests[2].first, 0x83);
     EXPECT_EQ (requests[3].first, 0x84);
     EXPECT_EQ (requests[4].first, 0x84);
-    EXPECT_EQ (requests[5].first, 0x83);        // the table
+    EXPECT_EQ (requests[5].first, 0x83);   // the table
     EXPECT_EQ (framesOf (d)[4][7], 8);
 
     EXPECT_EQ (flashBytes (d, staging + 256, 40), bytes);
@@ -182,8 +185,7 @@ TEST_F (FlashImageTest, IntelHexCrossingASectorErasesTheNextSectorFirst)
     const auto d = addBrowser ("browser,flashmode=1");
 
     // Old data in the next sector: only an erase before the first write there gives a clean image.
-    onDevice (d, [] (devsim::SimulatedDevice& sim)
-    {
+    onDevice (d, [] (devsim::SimulatedDevice& sim) {
         const Bytes old (4096, 0x00);
         sim.flash.program (staging + sector, old.data(), (uint32_t) old.size());
         return 0;
@@ -199,8 +201,7 @@ TEST_F (FlashImageTest, IntelHexCrossingASectorErasesTheNextSectorFirst)
 TEST_F (FlashImageTest, RawSectionStartingOnASectorBoundaryGetsItsSectorErased)
 {
     const auto d = addBrowser ("browser,flashmode=1");
-    onDevice (d, [] (devsim::SimulatedDevice& sim)
-    {
+    onDevice (d, [] (devsim::SimulatedDevice& sim) {
         const Bytes old (512, 0x00);
         sim.flash.program (staging + sector, old.data(), (uint32_t) old.size());
         return 0;
@@ -223,6 +224,7 @@ TEST_F (FlashImageTest, BadImagesFailBeforeTheFlashIsTouched)
     const auto firstRecordEnd = std::string (wrongChecksum.begin(), wrongChecksum.end()).find ("\r\n", startOfHex);
     wrongChecksum[firstRecordEnd - 1] = wrongChecksum[firstRecordEnd - 1] == '0' ? '1' : '0';
 
+    // clang-format off
     struct Case { const char* name; Bytes bytes; bool touchesFlash; };
     const Case cases[] =
     {
@@ -231,6 +233,7 @@ TEST_F (FlashImageTest, BadImagesFailBeforeTheFlashIsTouched)
         { "file ends inside a section", Bytes (good.begin(), good.end() - 1), false },
         { "wrong Intel HEX checksum",   wrongChecksum, true },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {
@@ -311,8 +314,7 @@ TEST_F (FlashImageTest, DeviceValuesChangeOnTheMessageThread)
     worker.join();
 
     ASSERT_TRUE (result);
-    EXPECT_TRUE (zvktest::pumpUntil ([&] { return device->getUpdateSection().toString() == "CRC check"
-                                                  && (int) device->getUpdateProgress().getValue() == 100; }, 2000));
-    EXPECT_FALSE (sectionsSeen.isEmpty());     // Value coalesces changes that arrive together
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return device->getUpdateSection().toString() == "CRC check" && (int) device->getUpdateProgress().getValue() == 100; }, 2000));
+    EXPECT_FALSE (sectionsSeen.isEmpty());   // Value coalesces changes that arrive together
     device->getUpdateSection().removeListener (&watcher);
 }

@@ -27,9 +27,9 @@ public:
     ~MemoryFlashDevice() override = default;
 
     juce::uint32 words[4] { 0, 1, 3, 0x400000 };
-    std::vector<int> timeouts;              // every receive timeout asked for, in order
+    std::vector<int> timeouts;   // every receive timeout asked for, in order
     int exchanges = 0;
-    int failAfter = -1;                     // drop the connection at this exchange (-1: never)
+    int failAfter = -1;   // drop the connection at this exchange (-1: never)
     std::map<juce::uint32, std::vector<juce::uint8>> sectors;
 
     juce::uint8 byteAt (juce::uint32 where) const
@@ -39,9 +39,13 @@ public:
     }
 
     //==============================================================================
-    bool connect() override                     { connected = true; return true; }
-    void disconnect() override                  { connected = false; }
-    bool isConnected() const override           { return connected; }
+    bool connect() override
+    {
+        connected = true;
+        return true;
+    }
+    void disconnect() override { connected = false; }
+    bool isConnected() const override { return connected; }
 
     bool setReceiveTimeout (int ms) override
     {

@@ -74,11 +74,10 @@ struct UpdateFlowTest : public ::testing::Test
     static std::string address (int host)
     {
         const auto pid = (int) ::getpid();
-        return "127." + std::to_string (20 + pid % 200) + "." + std::to_string ((pid / 200) % 250 + 1)
-             + "." + std::to_string (host);
+        return "127." + std::to_string (20 + pid % 200) + "." + std::to_string ((pid / 200) % 250 + 1) + "." + std::to_string (host);
     }
 
-    static juce::String mac (int host)     { return juce::String::formatted ("02-5A-56-4B-01-%02X", host); }
+    static juce::String mac (int host) { return juce::String::formatted ("02-5A-56-4B-01-%02X", host); }
 
     /** Adds a "w9" or "browser" at address host; returns its simulator index. */
     int addDevice (const std::string& kind, int host, const std::string& extra = {})
@@ -91,8 +90,7 @@ struct UpdateFlowTest : public ::testing::Test
             simulator = std::make_unique<devsim::DeviceSimulator> (o);
         }
 
-        auto spec = kind + "@" + address (host) + ":" + std::to_string (tcpPort)
-                  + ",mac=" + mac (host).toStdString() + ",http=none,restart=300";
+        auto spec = kind + "@" + address (host) + ":" + std::to_string (tcpPort) + ",mac=" + mac (host).toStdString() + ",http=none,restart=300";
 
         if (! extra.empty())
             spec += "," + extra;
@@ -123,19 +121,19 @@ struct UpdateFlowTest : public ::testing::Test
         tree = std::make_unique<DeviceTree> (dialogs, o);
         tree->rebuildDisplayTree();
 
-        ASSERT_TRUE (pumpUntil ([&]
-        {
+        ASSERT_TRUE (pumpUntil ([&] {
             for (auto h : hosts)
                 if (! (bool) node (h)[DeviceIds::Online_RO])
                     return false;
 
             return true;
-        }, 10000));
+        },
+                                10000));
     }
 
-    juce::ValueTree node (int host) const      { return tree->findDisplayNode (mac (host)); }
-    ZVKDevice* device (int host) const          { return tree->getDevice (mac (host)); }
-    FirmwareUpdates& updates()                  { return tree->getFirmwareUpdates(); }
+    juce::ValueTree node (int host) const { return tree->findDisplayNode (mac (host)); }
+    ZVKDevice* device (int host) const { return tree->getDevice (mac (host)); }
+    FirmwareUpdates& updates() { return tree->getFirmwareUpdates(); }
 
     void request (int host)
     {

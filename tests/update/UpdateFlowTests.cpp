@@ -11,10 +11,15 @@ using zvktest::UpdateFlowTest;
 //==============================================================================
 TEST (FirmwareUpdaterText, ConfirmationNamesTheCountAndTheKind)
 {
-    const struct { int n; const char* type; const char* expected; } cases[] {
+    const struct
+    {
+        int n;
+        const char* type;
+        const char* expected;
+    } cases[] {
         { 1, "Browser", "Are you sure you want to update the firmware on 1 Browser ?" },
-        { 2, "W9",      "Are you sure you want to update the firmware on 2 W9's ? " },
-        { 0, "W9",      "Are you sure you want to update the firmware on 0 W9 ?" },
+        { 2, "W9", "Are you sure you want to update the firmware on 2 W9's ? " },
+        { 0, "W9", "Are you sure you want to update the firmware on 0 W9 ?" },
         { 12, "Browser", "Are you sure you want to update the firmware on 12 Browser's ? " },
     };
 
@@ -78,8 +83,7 @@ TEST_F (UpdateFlowTest, TwoW9sAreAskedAboutOnceBothCameBackInUpdateModeAndCancel
 
     // The node keeps its 0 % until the W9 is filed again, out of update mode.
     EXPECT_TRUE (node (11).hasProperty (DeviceUpdateProgress_RO));
-    ASSERT_TRUE (pumpRediscovering ([&] { return ! node (11).hasProperty (DeviceUpdateProgress_RO)
-                                                 && ! node (12).hasProperty (DeviceUpdateProgress_RO); }));
+    ASSERT_TRUE (pumpRediscovering ([&] { return ! node (11).hasProperty (DeviceUpdateProgress_RO) && ! node (12).hasProperty (DeviceUpdateProgress_RO); }));
     EXPECT_FALSE ((bool) node (11)[DeviceInUpdateMode_RO]);
     EXPECT_EQ (dialogs.count ("question"), 1);
 }
@@ -185,8 +189,7 @@ TEST_F (UpdateFlowTest, TwoW9sTakeTheirImagesSideBySideAndReadComplete)
     bool sideBySide = false, complete11 = false, complete12 = false;
     std::vector<int> seen11;
 
-    ASSERT_TRUE (zvktest::pumpUntil ([&]
-    {
+    ASSERT_TRUE (zvktest::pumpUntil ([&] {
         const auto p11 = node (11)[DeviceUpdateProgress_RO];
         const auto p12 = node (12)[DeviceUpdateProgress_RO];
 
@@ -202,7 +205,8 @@ TEST_F (UpdateFlowTest, TwoW9sTakeTheirImagesSideBySideAndReadComplete)
         complete12 = complete12 || node (12).hasProperty (DeviceUpdateComplete_RO);
 
         return (complete11 && complete12) || (bool) node (11)[DeviceUpdateFailed_RO] || (bool) node (12)[DeviceUpdateFailed_RO];
-    }, 90000));
+    },
+                                     90000));
 
     ASSERT_TRUE (complete11 && complete12) << ::testing::PrintToString (dialogs.messages());
 
@@ -216,8 +220,7 @@ TEST_F (UpdateFlowTest, TwoW9sTakeTheirImagesSideBySideAndReadComplete)
 
     for (auto index : { a, b })
     {
-        simulator->withDevice (index, [&] (devsim::SimulatedDevice& d)
-        {
+        simulator->withDevice (index, [&] (devsim::SimulatedDevice& d) {
             EXPECT_EQ (d.w9Loader.blocksGood, 95);
             EXPECT_EQ (d.w9Loader.receivedLength(), (size_t) W9FirmwareImage::imageBytes);
             ASSERT_EQ (d.w9Loader.getImage().size(), (size_t) W9FirmwareImage::imageBytes);
@@ -246,13 +249,13 @@ TEST_F (UpdateFlowTest, W9ThatStopsAnsweringInBlockTenFailsVisiblyAtNinePercent)
 
     int highest = -1;
 
-    ASSERT_TRUE (zvktest::pumpUntil ([&]
-    {
+    ASSERT_TRUE (zvktest::pumpUntil ([&] {
         if (auto p = node (11)[DeviceUpdateProgress_RO]; ! p.isVoid())
             highest = std::max (highest, (int) p);
 
         return (bool) node (11)[DeviceUpdateFailed_RO];
-    }, 30000));
+    },
+                                     30000));
 
     EXPECT_EQ (highest, 9);
     simulator->withDevice (a, [] (devsim::SimulatedDevice& d) { EXPECT_EQ (d.w9Loader.blocksGood, 10); });
@@ -280,8 +283,7 @@ TEST_F (UpdateFlowTest, NoPollOrReconnectionSlipsIntoARunningTransfer)
     dialogs.answer (true);
 
     // Discovery is asked again all through the transfer: the device answers every time.
-    ASSERT_TRUE (pumpRediscovering ([&] { return node (11).hasProperty (DeviceUpdateComplete_RO)
-                                                 || (bool) node (11)[DeviceUpdateFailed_RO]; }, 90000));
+    ASSERT_TRUE (pumpRediscovering ([&] { return node (11).hasProperty (DeviceUpdateComplete_RO) || (bool) node (11)[DeviceUpdateFailed_RO]; }, 90000));
     ASSERT_TRUE (node (11).hasProperty (DeviceUpdateComplete_RO));
 
     const auto frames = framesOf (a);
@@ -322,8 +324,7 @@ TEST_F (UpdateFlowTest, WholeBrowserUpdateShowsItsSectionsAndLeavesTheImageInFla
     juce::StringArray sectionsSeen;
     bool percentShown = false;
 
-    ASSERT_TRUE (zvktest::pumpUntil ([&]
-    {
+    ASSERT_TRUE (zvktest::pumpUntil ([&] {
         auto n = node (11);
 
         if (n.hasProperty (DeviceUpdateSection_RO))
@@ -333,7 +334,8 @@ TEST_F (UpdateFlowTest, WholeBrowserUpdateShowsItsSectionsAndLeavesTheImageInFla
         }
 
         return (bool) n[DeviceInUpdateMode_RO] || (bool) n[DeviceUpdateFailed_RO];
-    }, 60000));
+    },
+                                     60000));
 
     EXPECT_TRUE (dialogs.messages().empty()) << ::testing::PrintToString (dialogs.messages());
     EXPECT_FALSE ((bool) node (11)[DeviceUpdateFailed_RO]);

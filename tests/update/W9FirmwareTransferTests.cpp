@@ -12,8 +12,12 @@ class W9TransferTest : public zvktest::SimFixture
 protected:
     juce::File folder = juce::File::createTempFile ("zvk-w9-images");
 
-    void SetUp() override       { folder.createDirectory(); }
-    void TearDown() override    { folder.deleteRecursively(); SimFixture::TearDown(); }
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+        SimFixture::TearDown();
+    }
 
     juce::File writeImage (const std::vector<uint8_t>& bytes)
     {
@@ -129,7 +133,9 @@ TEST_F (W9TransferTest, DroppedConnectionFails)
 
 TEST_F (W9TransferTest, NothingIsSentForAShortFileOrADeviceOutsideUpdateMode)
 {
+    // clang-format off
     struct Case { const char* name; const char* device; size_t bytes; };
+    // clang-format on
 
     for (const auto c : { Case { "short file", "w9,update=1", 389119 }, Case { "not in update mode", "w9", 389120 } })
     {

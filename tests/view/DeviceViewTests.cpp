@@ -99,11 +99,11 @@ struct DeviceViewTest : public ::testing::Test
         settle();
     }
 
-    static void settle()                    { zvktest::pumpFor (30); }
+    static void settle() { zvktest::pumpFor (30); }
 
-    juce::TreeView& tree()                  { return view->getEditor().getTreeView(); }
-    Item* rootItem()                        { return view->getEditor().getRootItem(); }
-    Item* item (const juce::ValueTree& n)   { return zvktest::findItem (rootItem(), n); }
+    juce::TreeView& tree() { return view->getEditor().getTreeView(); }
+    Item* rootItem() { return view->getEditor().getRootItem(); }
+    Item* item (const juce::ValueTree& n) { return zvktest::findItem (rootItem(), n); }
 
     void select (std::initializer_list<juce::ValueTree> nodes)
     {
@@ -197,28 +197,25 @@ const std::vector<RowCase>& rowCases()
           "Rack Box", " [Pending Update]", 22, blue, Icon::status },
         { "offline_with_progress", [] { return browserWith ({ { Online_RO, false }, { DeviceUpdateProgress_RO, 30 } }); },
           "Rack Box", " [Offline]", 22, blue, Icon::status },
-        { "group", []
-          {
-              juce::ValueTree g ("Studio A");
-              g.setProperty (Property, "Location", nullptr);
-              g.setProperty (Value, "Studio A", nullptr);
-              return g;
-          },
+        { "group", [] {
+             juce::ValueTree g ("Studio A");
+             g.setProperty (Property, "Location", nullptr);
+             g.setProperty (Value, "Studio A", nullptr);
+             return g;
+         },
           "Studio A", "", 0, black, Icon::none },
-        { "root", []
-          {
-              juce::ValueTree r (Devices);
-              r.setProperty (NodeDescription_RO, "Location", nullptr);
-              r.setProperty (Property, "Location", nullptr);
-              return r;
-          },
+        { "root", [] {
+             juce::ValueTree r (Devices);
+             r.setProperty (NodeDescription_RO, "Location", nullptr);
+             r.setProperty (Property, "Location", nullptr);
+             return r;
+         },
           "Location", "", 0, black, Icon::none },
-        { "unnamed_w9", []
-          {
-              auto d = makeDevice (W9, "00-00-00-00-00-02", "x");
-              d.removeProperty (DeviceName, nullptr);
-              return d;
-          },
+        { "unnamed_w9", [] {
+             auto d = makeDevice (W9, "00-00-00-00-00-02", "x");
+             d.removeProperty (DeviceName, nullptr);
+             return d;
+         },
           "W9", "", 22, black, Icon::online },
     };
 
@@ -274,10 +271,10 @@ TEST_F (DeviceViewTest, RowsAreDrawnWhereAndInTheColourTheirStateSays)
 
         switch (c.icon)
         {
-            case Icon::status:  EXPECT_GE (zvktest::firstColumnWith (image, c.colour, iconArea, 40), 0); break;
-            case Icon::online:  EXPECT_GE (zvktest::firstColumnWith (image, cogGrey, iconArea, 20), 0); break;
-            case Icon::open:    EXPECT_GE (zvktest::firstColumnWith (image, red, iconArea, 20), 0); break;
-            case Icon::none:    break;
+            case Icon::status: EXPECT_GE (zvktest::firstColumnWith (image, c.colour, iconArea, 40), 0); break;
+            case Icon::online: EXPECT_GE (zvktest::firstColumnWith (image, cogGrey, iconArea, 20), 0); break;
+            case Icon::open: EXPECT_GE (zvktest::firstColumnWith (image, red, iconArea, 20), 0); break;
+            case Icon::none: break;
         }
 
         if (c.textX == 110)
@@ -441,8 +438,7 @@ TEST_F (DeviceViewTest, RealClicksSelectRowsAndTheIconSquareTogglesTheEditor)
     auto* peer = view->getPeer();
     ASSERT_NE (peer, nullptr);
 
-    auto press = [&] (const juce::ValueTree& node, int xInRow, juce::ModifierKeys mods)
-    {
+    auto press = [&] (const juce::ValueTree& node, int xInRow, juce::ModifierKeys mods) {
         const auto row = item (node)->getItemPosition (true);
         const auto p = view->getLocalPoint (&tree(), juce::Point<int> (row.getX() + xInRow, row.getCentreY())).toFloat();
         const auto t = juce::Time::currentTimeMillis();
@@ -492,6 +488,7 @@ TEST_F (DeviceViewTest, ContextMenuOffersWhatTheSelectionAllows)
 
     const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier), left (juce::ModifierKeys::leftButtonModifier);
 
+    // clang-format off
     const Case cases[] = {
         { "one browser",       { b1 },     b1, right, "1:Update Firmware|2:Load Configuration|3:Save Configuration" },
         { "two browsers",      { b1, b2 }, b1, right, "1:Update Firmware|2:Load Configuration" },
@@ -503,6 +500,7 @@ TEST_F (DeviceViewTest, ContextMenuOffersWhatTheSelectionAllows)
         { "update mode",       { zero },   zero, right, nullptr },
         { "nothing selected",  {},         b1, right, nullptr },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {
@@ -781,7 +779,11 @@ juce::String requestsOn (const juce::ValueTree& root)
 
 TEST_F (DeviceViewTest, MenuAnswersArrivingAfterARebuildReachTheChosenDevices)
 {
-    enum class Held { menu, box };
+    enum class Held
+    {
+        menu,
+        box
+    };
 
     struct Case
     {
@@ -794,8 +796,9 @@ TEST_F (DeviceViewTest, MenuAnswersArrivingAfterARebuildReachTheChosenDevices)
 
     auto rebuildOnly = [] (DeviceViewTest& t) { rebuildDisplayTree (t.root); };
     auto rebuildRows = [] (DeviceViewTest& t) { rebuildDisplayTree (t.root); t.rootItem()->handleUpdateNowIfNeeded(); };
-    auto rebuildAll  = [] (DeviceViewTest& t) { rebuildDisplayTree (t.root); settle(); };
+    auto rebuildAll = [] (DeviceViewTest& t) { rebuildDisplayTree (t.root); settle(); };
 
+    // clang-format off
     const Case cases[] = {
         { "update, box answered before the rows follow", 1, Held::box, rebuildOnly, "01:U|03:U" },
         { "update, box answered before the selection returns", 1, Held::box, rebuildRows, "01:U|03:U" },
@@ -814,6 +817,7 @@ TEST_F (DeviceViewTest, MenuAnswersArrivingAfterARebuildReachTheChosenDevices)
         { "update, the view went away meanwhile", 1, Held::box,
           [] (DeviceViewTest& t) { t.view.reset(); rebuildDisplayTree (t.root); }, "" },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {

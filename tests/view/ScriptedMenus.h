@@ -18,7 +18,7 @@ public:
     };
 
     std::vector<Shown> shown;
-    std::deque<int> choices;        // 0 = dismissed
+    std::deque<int> choices;   // 0 = dismissed
 
     /** With hold, the menu stays open: the answer waits in held until answerHeld. */
     bool hold = false;

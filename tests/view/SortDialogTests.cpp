@@ -28,7 +28,7 @@ struct SortDialogTest : public ::testing::Test
         registry.reset();
     }
 
-    SortTerms& terms()     { return registry->getSortTerms(); }
+    SortTerms& terms() { return registry->getSortTerms(); }
 
     /** A browser device online with the given name and location. */
     void addBrowser (int n, const juce::String& location, bool withBlankProperty = false)
@@ -172,9 +172,9 @@ TEST_F (SortDialogTest, RowsCarryATickOrACross)
     }
     zvktest::savePng (image, "sort_filter_rows");
 
-    EXPECT_EQ (image.getPixelAt (100, 2), juce::Colour (0xffffffff));      // selected: white
-    EXPECT_EQ (image.getPixelAt (100, 22), juce::Colour (0xfff3f3f3));     // not selected
-    EXPECT_EQ (image.getPixelAt (100, 19), juce::Colour (0xffd3d3d3));     // bottom line
+    EXPECT_EQ (image.getPixelAt (100, 2), juce::Colour (0xffffffff));   // selected: white
+    EXPECT_EQ (image.getPixelAt (100, 22), juce::Colour (0xfff3f3f3));   // not selected
+    EXPECT_EQ (image.getPixelAt (100, 19), juce::Colour (0xffd3d3d3));   // bottom line
     EXPECT_GE (zvktest::firstColumnWith (image, juce::Colours::black, { 5, 3, 12, 14 }, 80), 0);   // tick
     EXPECT_GE (zvktest::firstColumnWith (image, juce::Colour (0xff808080), { 5, 23, 12, 14 }, 30), 0);   // cross
     EXPECT_GE (zvktest::firstColumnWith (image, juce::Colours::black, { 24, 0, 80, 20 }, 80), 24);   // the name
@@ -212,8 +212,7 @@ TEST_F (SortDialogTest, ControlsShowWhatEachTermGroupsBy)
     content.setSize (1000, 32);
     SortTermControls controls (content, terms());
 
-    auto texts = [&]
-    {
+    auto texts = [&] {
         juce::StringArray t;
 
         for (int i = 0; i < 3; ++i)
@@ -267,6 +266,7 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
         const char* clickedValue;   // the row flipped afterwards; nullptr: none
     };
 
+    // clang-format off
     const Case cases[] = {
         { "a device comes online with a new value", 0,
           [] (SortDialogTest& t) { t.addBrowser (3, "Rack 0"); }, "Rack 2" },
@@ -280,6 +280,7 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
         { "an earlier term changes", 1,
           [] (SortDialogTest& t) { t.terms().getTerm (0).setFilterType (IPAddress, true); }, nullptr },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {
@@ -293,8 +294,7 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
         terms().getTerm (1).setFilterEnabled (0, false);
 
         // The dialog goes before the registry that owns its terms.
-        [&]
-        {
+        [&] {
             SortDialog dialog;
             dialog.setBounds (0, 0, 160, 130);
             auto& term = terms().getTerm (c.termShown);
@@ -304,8 +304,7 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
             c.change (*this);
             zvktest::pumpFor (30);
 
-            auto termState = [&]
-            {
+            auto termState = [&] {
                 juce::StringArray s;
 
                 for (int i = 0; i < term.getNumEntries(); ++i)
@@ -314,8 +313,7 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
                 return s;
             };
 
-            auto listState = [&]
-            {
+            auto listState = [&] {
                 juce::StringArray s;
 
                 for (int i = 0; i < term.getNumEntries(); ++i)
@@ -342,7 +340,7 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
                 // The click switches the value it shows, and nothing else.
                 auto expected = termState();
                 const auto row = expected.indexOf (c.clickedValue) >= 0 ? expected.indexOf (c.clickedValue)
-                                                                       : expected.indexOf (juce::String (c.clickedValue) + "(off)");
+                                                                        : expected.indexOf (juce::String (c.clickedValue) + "(off)");
                 ASSERT_GE (row, 0);
                 expected.set (row, expected[row].endsWith ("(off)") ? expected[row].dropLastCharacters (5) : expected[row] + "(off)");
 

@@ -86,7 +86,7 @@ int entryIndex (const SortTerm& term, const juce::String& name)
 
 struct CountingListener : public SortTerms::Listener
 {
-    void sortTermChanged (int termIndex, SortTerm&) override    { calls.add (termIndex); }
+    void sortTermChanged (int termIndex, SortTerm&) override { calls.add (termIndex); }
     juce::Array<int> calls;
 };
 
@@ -96,7 +96,7 @@ struct SortTermsTest : public ::testing::Test
     zvktest::ScopedConfigFolder config;
     zvktest::FakeDialogs dialogs;
 
-    juce::File sortFile() const     { return config.programFolder().getChildFile ("SortTree.xml"); }
+    juce::File sortFile() const { return config.programFolder().getChildFile ("SortTree.xml"); }
 
     void addDevice (DeviceTree& tree, int n, const juce::String& name,
                     std::initializer_list<std::pair<const char*, const char*>> extra, const juce::String& type = "Browser")
@@ -107,13 +107,14 @@ struct SortTermsTest : public ::testing::Test
     }
 
     /** Lets the registry's asynchronous rebuild run. */
-    static void settle()     { zvktest::pumpFor (30); }
+    static void settle() { zvktest::pumpFor (30); }
 };
 }
 
 //==============================================================================
 TEST (GroupComparatorTest, OrdersByCodePointWithNotAvailableLast)
 {
+    // clang-format off
     struct Case { const char* a; const char* b; int sign; };
     const Case cases[] = {
         { "Studio B", "Studio b", -1 },
@@ -125,6 +126,7 @@ TEST (GroupComparatorTest, OrdersByCodePointWithNotAvailableLast)
         { "Filter_10", "Filter_2", -1 },
         { "Rack 1",   "Rack 1",    0 },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {
@@ -477,6 +479,7 @@ TEST_F (SortTermsTest, AVanishedValueDoesNotOverrideTheFlagOfTheNotAvailableGrou
 
 TEST_F (SortTermsTest, UnreadableOrIncompleteFilesGiveUsableTerms)
 {
+    // clang-format off
     struct Case { const char* name; const char* content; };
     const Case cases[] = {
         { "empty", "" },
@@ -485,6 +488,7 @@ TEST_F (SortTermsTest, UnreadableOrIncompleteFilesGiveUsableTerms)
         { "one term only", "<?xml version=\"1.0\"?>\n<AllSortTerms><SortTerm Enabled=\"0\" FilterType=\"All\"/></AllSortTerms>" },
         { "foreign root", "<?xml version=\"1.0\"?>\n<Devices><W9 MacAddress=\"00-00-00-00-00-01\"/></Devices>" },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {
@@ -537,6 +541,7 @@ TEST_F (SortTermsTest, DevicesWithAnEmptyValueJoinTheNotAvailableGroup)
         const char* display;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "beside a named value", { { "One", "Studio A" }, { "Blank", "" } }, nullptr,
           "Studio A|N/A", "Studio A{One},N/A{Blank}" },
@@ -549,6 +554,7 @@ TEST_F (SortTermsTest, DevicesWithAnEmptyValueJoinTheNotAvailableGroup)
         { "the group the user switches off", { { "One", "Studio A" }, { "Blank", "" } }, "N/A",
           "Studio A|N/A(off)", "Studio A{One}" },
     };
+    // clang-format on
 
     for (auto& c : cases)
     {

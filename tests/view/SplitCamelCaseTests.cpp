@@ -4,6 +4,7 @@
 
 TEST (SplitCamelCaseTest, TurnsIdentifiersIntoDisplayNames)
 {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         { "DeviceName",      "Device Name" },
         { "IPAddress",       "IP Address" },
@@ -18,6 +19,7 @@ TEST (SplitCamelCaseTest, TurnsIdentifiersIntoDisplayNames)
         { "X",               "X" },
         { "",                "" },
     };
+    // clang-format on
 
     for (auto& [name, expected] : cases)
         EXPECT_EQ (splitCamelCase (name), juce::String (expected)) << name;

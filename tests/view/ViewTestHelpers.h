@@ -15,8 +15,7 @@ namespace zvktest
 */
 inline void ensureWindowManagerAtoms()
 {
-    static const bool done = []
-    {
+    static const bool done = [] {
         using OpenDisplay = void* (*) (const char*);
         using InternAtom = unsigned long (*) (void*, const char*, int);
 
@@ -73,8 +72,7 @@ inline juce::Array<juce::PropertyComponent*> propertyRows (juce::Component& pane
 {
     juce::Array<juce::PropertyComponent*> rows;
 
-    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
-    {
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
         for (auto* child : c.getChildren())
         {
             if (auto* row = dynamic_cast<juce::PropertyComponent*> (child))
@@ -91,9 +89,7 @@ inline juce::Array<juce::PropertyComponent*> propertyRows (juce::Component& pane
 /** True when the colour is within tolerance of target in every channel (alpha ignored). */
 inline bool isNear (juce::Colour c, juce::Colour target, int tolerance)
 {
-    return std::abs ((int) c.getRed() - (int) target.getRed()) <= tolerance
-        && std::abs ((int) c.getGreen() - (int) target.getGreen()) <= tolerance
-        && std::abs ((int) c.getBlue() - (int) target.getBlue()) <= tolerance;
+    return std::abs ((int) c.getRed() - (int) target.getRed()) <= tolerance && std::abs ((int) c.getGreen() - (int) target.getGreen()) <= tolerance && std::abs ((int) c.getBlue() - (int) target.getBlue()) <= tolerance;
 }
 
 /** The first column at or right of fromX holding a pixel near the colour in the area's rows,

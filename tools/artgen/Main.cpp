@@ -9,29 +9,29 @@
 
 namespace
 {
-    int writeAll (const juce::Array<Artwork::Item>& items, const juce::File& folder)
+int writeAll (const juce::Array<Artwork::Item>& items, const juce::File& folder)
+{
+    juce::PNGImageFormat png;
+    int failures = 0;
+
+    for (auto& item : items)
     {
-        juce::PNGImageFormat png;
-        int failures = 0;
+        const auto file = folder.getChildFile (item.fileName);
+        file.deleteFile();
+        file.getParentDirectory().createDirectory();
 
-        for (auto& item : items)
-        {
-            const auto file = folder.getChildFile (item.fileName);
-            file.deleteFile();
-            file.getParentDirectory().createDirectory();
+        juce::FileOutputStream out (file);
+        const auto ok = out.openedOk() && png.writeImageToStream (item.image, out);
 
-            juce::FileOutputStream out (file);
-            const auto ok = out.openedOk() && png.writeImageToStream (item.image, out);
+        std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName()
+                  << " (" << item.image.getWidth() << " x " << item.image.getHeight() << ")\n";
 
-            std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName()
-                      << " (" << item.image.getWidth() << " x " << item.image.getHeight() << ")\n";
-
-            if (! ok)
-                ++failures;
-        }
-
-        return failures;
+        if (! ok)
+            ++failures;
     }
+
+    return failures;
+}
 }
 
 int main (int argc, char** argv)

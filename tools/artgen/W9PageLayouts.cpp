@@ -4,34 +4,34 @@ namespace W9PageLayouts
 {
 namespace
 {
-    Widget lamp (int x, int y, const juce::String& caption)
+Widget lamp (int x, int y, const juce::String& caption)
+{
+    return { Kind::lamp, { x, y, 11, 11 }, caption, CaptionPlace::left };
+}
+
+Widget toggle (int x, int y, const juce::String& caption)
+{
+    return { Kind::toggle, { x, y, 11, 11 }, caption, CaptionPlace::left };
+}
+
+Widget knob (int x, int y, const juce::String& caption)
+{
+    return { Kind::knob, { x, y, 77, 77 }, caption, CaptionPlace::above };
+}
+
+void addMeters (Page& page, const juce::String& heading, int x, int count)
+{
+    juce::Rectangle<int> group;
+
+    for (int n = 0; n < count; ++n)
     {
-        return { Kind::lamp, { x, y, 11, 11 }, caption, CaptionPlace::left };
+        const juce::Rectangle<int> meter (x + 20 * n, 300, 12, 90);
+        page.widgets.add ({ Kind::meter, meter, {}, CaptionPlace::none });
+        group = group.isEmpty() ? meter : group.getUnion (meter);
     }
 
-    Widget toggle (int x, int y, const juce::String& caption)
-    {
-        return { Kind::toggle, { x, y, 11, 11 }, caption, CaptionPlace::left };
-    }
-
-    Widget knob (int x, int y, const juce::String& caption)
-    {
-        return { Kind::knob, { x, y, 77, 77 }, caption, CaptionPlace::above };
-    }
-
-    void addMeters (Page& page, const juce::String& heading, int x, int count)
-    {
-        juce::Rectangle<int> group;
-
-        for (int n = 0; n < count; ++n)
-        {
-            const juce::Rectangle<int> meter (x + 20 * n, 300, 12, 90);
-            page.widgets.add ({ Kind::meter, meter, {}, CaptionPlace::none });
-            group = group.isEmpty() ? meter : group.getUnion (meter);
-        }
-
-        page.meterGroups.add ({ heading, group });
-    }
+    page.meterGroups.add ({ heading, group });
+}
 }
 
 Page statusPage()

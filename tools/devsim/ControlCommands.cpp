@@ -42,10 +42,14 @@ std::string ControlCommands::printable (const std::string& text)
 
     for (auto c : text)
     {
-        if (c == '\n')                       out += "\\n";
-        else if (c == '\r')                  out += "\\r";
-        else if ((unsigned char) c < 0x20)   out += '?';
-        else                                 out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if ((unsigned char) c < 0x20)
+            out += '?';
+        else
+            out += c;
     }
 
     return out;
@@ -64,8 +68,7 @@ int ControlCommands::resolveDevice (const std::string& text)
         auto& device = target.getDevice (i);
         const auto& address = device.getConfig().address;
 
-        if (text == address || text == address + ":" + std::to_string (target.getDeviceTcpPort (i))
-            || text == device.getMac())
+        if (text == address || text == address + ":" + std::to_string (target.getDeviceTcpPort (i)) || text == device.getMac())
             return i;
     }
 
@@ -77,13 +80,7 @@ std::string ControlCommands::describe (int i)
     auto& sim = target.getDevice (i);
     const auto httpPort = target.getDeviceHttpPort (i);
 
-    return std::to_string (i) + " " + (sim.isW9() ? "w9" : "browser") + " " + sim.getModel() + " "
-           + sim.getConfig().address + ":" + std::to_string (target.getDeviceTcpPort (i))
-           + " http=" + (httpPort >= 0 ? std::to_string (httpPort) : std::string ("-"))
-           + " mac=" + sim.getMac() + " update=" + (sim.updateMode ? "1" : "0")
-           + " connections=" + std::to_string (target.getDeviceConnections (i))
-           + " faults=" + sim.faults.describe() + " violations=" + std::to_string (sim.violationCount)
-           + " name=" + printable (sim.getName());
+    return std::to_string (i) + " " + (sim.isW9() ? "w9" : "browser") + " " + sim.getModel() + " " + sim.getConfig().address + ":" + std::to_string (target.getDeviceTcpPort (i)) + " http=" + (httpPort >= 0 ? std::to_string (httpPort) : std::string ("-")) + " mac=" + sim.getMac() + " update=" + (sim.updateMode ? "1" : "0") + " connections=" + std::to_string (target.getDeviceConnections (i)) + " faults=" + sim.faults.describe() + " violations=" + std::to_string (sim.violationCount) + " name=" + printable (sim.getName());
 }
 
 std::string ControlCommands::run (const std::string& line)
@@ -173,9 +170,11 @@ std::string ControlCommands::deviceCommand (const std::string& line, const std::
 
     if (verb == "alarm" && w.size() == 4)
     {
+        // clang-format off
         static const std::map<std::string, int> alarms = {
             { "psu1", 1292 }, { "psu2", 1293 }, { "vref", 1289 }, { "sync1", 1285 }, { "sync2", 1286 }, { "sync3", 1287 }
         };
+        // clang-format on
 
         const auto it = alarms.find (w[2]);
 

@@ -84,8 +84,7 @@ bool runUpdateCommand (const std::vector<std::string>& w, SimulatedDevice& sim, 
     if (verb == "firmware" && w.size() == 2)
     {
         const auto& loader = sim.w9Loader;
-        answer = "ok blocks=" + std::to_string (loader.blocksGood) + " bad=" + std::to_string (loader.blocksBad)
-                 + " chunks=" + std::to_string (loader.chunks);
+        answer = "ok blocks=" + std::to_string (loader.blocksGood) + " bad=" + std::to_string (loader.blocksBad) + " chunks=" + std::to_string (loader.chunks);
         return true;
     }
 

@@ -63,7 +63,11 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
 
     struct Action
     {
-        enum class Kind { send, close };
+        enum class Kind
+        {
+            send,
+            close
+        };
         Clock::time_point due;
         long long sequence;
         Kind kind;
@@ -229,8 +233,7 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
             auto best = actions.end();
 
             for (auto it = actions.begin(); it != actions.end(); ++it)
-                if (it->due <= now && (best == actions.end() || it->due < best->due
-                                       || (it->due == best->due && it->sequence < best->sequence)))
+                if (it->due <= now && (best == actions.end() || it->due < best->due || (it->due == best->due && it->sequence < best->sequence)))
                     best = it;
 
             if (best == actions.end())
@@ -337,7 +340,7 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
             used += SimFrame::size;
             handleFrame (device, *c, frame);
 
-            c = findConnection (device, id);    // a reply may have failed and dropped it
+            c = findConnection (device, id);   // a reply may have failed and dropped it
 
             if (c == nullptr || slots[(size_t) device].restarting)
                 return;
@@ -533,7 +536,17 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
     //==============================================================================
     void run()
     {
-        enum class Kind { wake, udp, control, controlConnection, listener, connection, web, webConnection };
+        enum class Kind
+        {
+            wake,
+            udp,
+            control,
+            controlConnection,
+            listener,
+            connection,
+            web,
+            webConnection
+        };
 
         struct Entry
         {
@@ -581,16 +594,17 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
 
             fds.clear();
             entries.clear();
-            const auto add = [&] (int fd, Kind kind, int device = -1, long long id = 0)
-            {
+            const auto add = [&] (int fd, Kind kind, int device = -1, long long id = 0) {
                 fds.push_back ({ fd, POLLIN, 0 });
                 entries.push_back ({ kind, device, id });
             };
 
             add (wakeFd, Kind::wake);
 
-            if (udpFd >= 0)         add (udpFd, Kind::udp);
-            if (controlFd >= 0)     add (controlFd, Kind::control);
+            if (udpFd >= 0)
+                add (udpFd, Kind::udp);
+            if (controlFd >= 0)
+                add (controlFd, Kind::control);
 
             for (size_t i = 0; i < controlConnections.size(); ++i)
                 add (controlConnections[i].fd, Kind::controlConnection, -1, (long long) i);
@@ -601,8 +615,10 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
             {
                 auto& slot = slots[(size_t) d];
 
-                if (slot.listenFd >= 0)     add (slot.listenFd, Kind::listener, d);
-                if (slot.httpFd >= 0)       add (slot.httpFd, Kind::web, d);
+                if (slot.listenFd >= 0)
+                    add (slot.listenFd, Kind::listener, d);
+                if (slot.httpFd >= 0)
+                    add (slot.httpFd, Kind::web, d);
 
                 for (auto& c : slot.connections)
                     add (c.fd, Kind::connection, d, c.id);
@@ -694,11 +710,11 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
 
     //==============================================================================
     // The control language's view of the devices (called with the lock held).
-    int getNumDevices() const override                 { return (int) slots.size(); }
-    SimulatedDevice& getDevice (int i) override        { return *slots[(size_t) i].device; }
-    int getDeviceTcpPort (int i) const override        { return slots[(size_t) i].tcpPort; }
-    int getDeviceConnections (int i) const override    { return (int) slots[(size_t) i].connections.size(); }
-    void faultsChanged() override                      { wake(); }
+    int getNumDevices() const override { return (int) slots.size(); }
+    SimulatedDevice& getDevice (int i) override { return *slots[(size_t) i].device; }
+    int getDeviceTcpPort (int i) const override { return slots[(size_t) i].tcpPort; }
+    int getDeviceConnections (int i) const override { return (int) slots[(size_t) i].connections.size(); }
+    void faultsChanged() override { wake(); }
 
     int getDeviceHttpPort (int i) const override
     {
@@ -803,7 +819,8 @@ bool DeviceSimulator::start (std::string* error)
 
         if (! makeAddress (d.options.udpAddress, d.options.udpPort, a))
         {
-            if (error != nullptr) *error = "bad discovery address " + d.options.udpAddress;
+            if (error != nullptr)
+                *error = "bad discovery address " + d.options.udpAddress;
             return false;
         }
 
@@ -831,7 +848,8 @@ bool DeviceSimulator::start (std::string* error)
 
         if (d.controlFd < 0)
         {
-            if (error != nullptr) *error = "control port: " + reason;
+            if (error != nullptr)
+                *error = "control port: " + reason;
             closeFd (d.udpFd);
             return false;
         }

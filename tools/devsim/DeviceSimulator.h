@@ -25,10 +25,10 @@ public:
     struct Options
     {
         std::string udpAddress = "127.0.0.1";   // where discovery requests are heard
-        int udpPort = 30303;                    // 0: any free port; -1: no discovery at all
+        int udpPort = 30303;   // 0: any free port; -1: no discovery at all
         std::vector<std::pair<std::string, int>> announceTargets;
-        int announceIntervalMs = 0;             // 0: announce only at start and after restarts
-        int controlPort = -1;                   // on 127.0.0.1; 0: any free port; -1: none
+        int announceIntervalMs = 0;   // 0: announce only at start and after restarts
+        int controlPort = -1;   // on 127.0.0.1; 0: any free port; -1: none
         bool logViolations = true;
     };
 

@@ -51,7 +51,8 @@ bool splitHostPort (const std::string& text, std::string& host, int& port)
 
 int fail (const std::string& message)
 {
-    std::cerr << "zvk-devsim: " << message << "\n\n" << usage;
+    std::cerr << "zvk-devsim: " << message << "\n\n"
+              << usage;
     return 2;
 }
 }
@@ -64,7 +65,7 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        const auto next = [&] () -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        const auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
 
         if (arg == "--help" || arg == "-h")
         {

@@ -21,8 +21,8 @@ public:
 
     explicit SimFlash (uint32_t sizeInBytes = 16u * 1024u * 1024u);
 
-    uint32_t size() const                   { return totalSize; }
-    bool contains (uint64_t address, uint64_t count) const  { return address <= totalSize && count <= totalSize - address; }
+    uint32_t size() const { return totalSize; }
+    bool contains (uint64_t address, uint64_t count) const { return address <= totalSize && count <= totalSize - address; }
 
     /** Erases one sector; false when it lies beyond the flash. */
     bool erase (uint32_t sector);
@@ -35,7 +35,7 @@ public:
     void read (uint32_t address, uint8_t* output, uint32_t count) const;
     std::vector<uint8_t> read (uint32_t address, uint32_t count) const;
 
-    int getErases() const                   { return erases; }
+    int getErases() const { return erases; }
 
 private:
     struct Sector

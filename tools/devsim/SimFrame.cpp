@@ -10,6 +10,7 @@ namespace SimFrame
 {
 namespace
 {
+// clang-format off
 constexpr Rule rules[] =
 {
     { 0x01, "W9 firmware chunk",        43, 0x20, 0x20, 0x07, Family::w9,      true  },
@@ -34,6 +35,7 @@ constexpr Rule rules[] =
     { 0x84, "write flash data",         43, 1,    32,   0x01, Family::browser, true  },
     { 0x85, "read flash data",          11, 1,    32,   0x00, Family::browser, true  },
 };
+// clang-format on
 
 std::string hexByte (unsigned value)
 {
@@ -108,8 +110,7 @@ std::vector<std::string> checkRequest (const uint8_t* frame)
     const auto dataLength = (int) frame[7];
 
     if (dataLength < rule->minDataLength || dataLength > rule->maxDataLength)
-        problems.push_back (what + "data length byte " + std::to_string (dataLength) + " outside "
-                            + std::to_string (rule->minDataLength) + ".." + std::to_string (rule->maxDataLength));
+        problems.push_back (what + "data length byte " + std::to_string (dataLength) + " outside " + std::to_string (rule->minDataLength) + ".." + std::to_string (rule->maxDataLength));
 
     for (int k = 0; k < 4; ++k)
         if ((rule->argumentMask & (1 << k)) == 0 && frame[9 + k] != 0)
@@ -172,7 +173,7 @@ Bytes encodeReply (const std::string& model, uint8_t command, uint8_t dataLength
     return frame;
 }
 
-uint16_t get16 (const uint8_t* p)   { return (uint16_t) (p[0] | (p[1] << 8)); }
+uint16_t get16 (const uint8_t* p) { return (uint16_t) (p[0] | (p[1] << 8)); }
 
 uint32_t get32 (const uint8_t* p)
 {

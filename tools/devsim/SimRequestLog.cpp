@@ -9,12 +9,12 @@ namespace SimRequestLog
 {
 namespace
 {
-    std::string number (float value)
-    {
-        char text[32];
-        std::snprintf (text, sizeof (text), "%g", (double) value);
-        return text;
-    }
+std::string number (float value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", (double) value);
+    return text;
+}
 }
 
 std::string describe (const uint8_t* frame)
@@ -24,12 +24,12 @@ std::string describe (const uint8_t* frame)
 
     switch (command)
     {
-        case 0x18:  return "read " + std::to_string (argument);
-        case 0x17:  return "write " + std::to_string (argument) + " " + number (SimFrame::getFloat (frame + SimFrame::dataOffset));
-        case 0x20:  return "block " + std::to_string (frame[9]);
-        case 0x22:  return "name " + std::to_string (frame[9]);
-        case 0x24:  return "write name " + std::to_string (frame[SimFrame::dataOffset + 16]);
-        default:    break;
+        case 0x18: return "read " + std::to_string (argument);
+        case 0x17: return "write " + std::to_string (argument) + " " + number (SimFrame::getFloat (frame + SimFrame::dataOffset));
+        case 0x20: return "block " + std::to_string (frame[9]);
+        case 0x22: return "name " + std::to_string (frame[9]);
+        case 0x24: return "write name " + std::to_string (frame[SimFrame::dataOffset + 16]);
+        default: break;
     }
 
     if (const auto* rule = SimFrame::findRule (command))

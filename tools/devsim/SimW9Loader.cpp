@@ -24,16 +24,14 @@ SimW9Loader::Result SimW9Loader::blockHeader (const uint8_t* frame, bool inUpdat
         result.violations.push_back ("firmware block header outside update mode");
 
     if (currentBlock >= 0)
-        result.violations.push_back ("firmware block " + std::to_string (index) + " announced while block "
-                                     + std::to_string (currentBlock) + " had " + std::to_string (nextChunk) + " of 128 chunks");
+        result.violations.push_back ("firmware block " + std::to_string (index) + " announced while block " + std::to_string (currentBlock) + " had " + std::to_string (nextChunk) + " of 128 chunks");
 
     if (count != blockCount || index >= blockCount)
         result.violations.push_back ("firmware block header: block " + std::to_string (index) + " of " + std::to_string (count));
 
     // Once a transfer has begun it runs upwards block by block; starting again at 0 is a new one.
     if (lastBlock >= 0 && index != 0 && index != lastBlock + 1)
-        result.violations.push_back ("firmware block " + std::to_string (index) + " out of order (expected "
-                                     + std::to_string (lastBlock + 1) + ")");
+        result.violations.push_back ("firmware block " + std::to_string (index) + " out of order (expected " + std::to_string (lastBlock + 1) + ")");
 
     currentBlock = index < blockCount ? index : -1;
     lastBlock = index;
@@ -58,8 +56,7 @@ SimW9Loader::Result SimW9Loader::chunk (const uint8_t* frame, bool inUpdateMode)
 
     if (currentBlock < 0 || index != nextChunk)
     {
-        result.violations.push_back ("firmware chunk " + std::to_string (index) + " out of order (expected "
-                                     + std::to_string (nextChunk) + (currentBlock < 0 ? ", no block announced)" : ")"));
+        result.violations.push_back ("firmware chunk " + std::to_string (index) + " out of order (expected " + std::to_string (nextChunk) + (currentBlock < 0 ? ", no block announced)" : ")"));
         return result;
     }
 

@@ -24,7 +24,7 @@ public:
     struct Result
     {
         std::vector<std::string> violations;
-        bool stopAnswering = false;         // the "stall in block N" fault has struck
+        bool stopAnswering = false;   // the "stall in block N" fault has struck
     };
 
     Result blockHeader (const uint8_t* frame, bool inUpdateMode);
@@ -34,7 +34,7 @@ public:
     int stallBlock = -1;
 
     /** The image so far: blocks that arrived whole with a good CRC; the rest reads 0xFF. */
-    const std::vector<uint8_t>& getImage() const    { return image; }
+    const std::vector<uint8_t>& getImage() const { return image; }
 
     /** Length of the image received without a gap from block 0, in bytes. */
     size_t receivedLength() const;

@@ -14,11 +14,14 @@ std::string escapeHtml (const std::string& text)
     {
         switch (c)
         {
-            case '<':  out += "&lt;"; break;
-            case '>':  out += "&gt;"; break;
-            case '&':  out += "&amp;"; break;
-            case '"':  out += "&quot;"; break;
-            default:   if ((unsigned char) c >= 0x20) out += c; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                if ((unsigned char) c >= 0x20)
+                    out += c;
+                break;
         }
     }
 
@@ -34,9 +37,12 @@ std::string statusPage (const SimulatedDevice& sim)
 
     const auto title = escapeHtml (sim.getName());
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head>\n"
-           "<body style=\"font-family: sans-serif\">\n<h1>" + title + "</h1>\n"
-           "<p>Model " + escapeHtml (sim.getModel()) + ", MAC " + escapeHtml (sim.getMac()) + "</p>\n"
-           "<table>\n" + rows + "</table>\n</body></html>\n";
+                                                                                    "<body style=\"font-family: sans-serif\">\n<h1>" +
+        title + "</h1>\n"
+                "<p>Model " +
+        escapeHtml (sim.getModel()) + ", MAC " + escapeHtml (sim.getMac()) + "</p>\n"
+                                                                             "<table>\n" +
+        rows + "</table>\n</body></html>\n";
 }
 }
 
@@ -52,6 +58,7 @@ std::string webPageResponse (const std::string& requestHead, const SimulatedDevi
         status = "200 OK", body = statusPage (device);
 
     return "HTTP/1.0 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n"
-           "Content-Length: " + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                                  "Content-Length: " +
+        std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 }

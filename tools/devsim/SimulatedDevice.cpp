@@ -89,6 +89,7 @@ std::string fieldText (const uint8_t* bytes, size_t count)
     return std::string (reinterpret_cast<const char*> (bytes), n);
 }
 
+// clang-format off
 const std::pair<int, float> w9Defaults[] =
 {
     // Upmixer
@@ -110,12 +111,12 @@ const std::pair<int, float> w9Defaults[] =
     { 1286, 1.0f }, { 1287, 0.0f }, { 1288, 0.0f }, { 1289, 1.0f }, { 1290, 0.0f }, { 1291, 0.0f },
     { 1292, 1.0f }, { 1293, 1.0f }, { 1294, 1.0f }, { 1295, 1.0f }, { 1296, 1.0f }, { 1297, 0.0f },
 };
+// clang-format on
 
-bool isStatusFlag (int number)      { return number >= 1280 && number <= 1297; }
+bool isStatusFlag (int number) { return number >= 1280 && number <= 1297; }
 bool isPresetSetting (int number)
 {
-    return (number >= 0 && number <= 12 && number != 7) || (number >= 257 && number <= 265)
-        || number == 517 || number == 518 || number == 1024 || number == 1025;
+    return (number >= 0 && number <= 12 && number != 7) || (number >= 257 && number <= 265) || number == 517 || number == 518 || number == 1024 || number == 1025;
 }
 }
 
@@ -127,24 +128,96 @@ bool Faults::apply (const std::string& word)
     int value = 0;
     const bool hasValue = colon != std::string::npos && parseInt (word.substr (colon + 1), value) && value >= 0;
 
-    if (key == "none" || key == "clear")  { *this = Faults(); return true; }
-    if (key == "refuse")                  { refuse = true; return true; }
-    if (key == "no-refuse")               { refuse = false; return true; }
-    if (key == "silent")                  { silent = true; return true; }
-    if (key == "no-silent")               { silent = false; return true; }
-    if (key == "split")                   { split = true; return true; }
-    if (key == "no-split")                { split = false; return true; }
-    if (key == "garbage")                 { garbage = true; return true; }
-    if (key == "no-garbage")              { garbage = false; return true; }
-    if (key == "udp-silent")              { udpSilent = true; return true; }
-    if (key == "no-udp-silent")           { udpSilent = false; return true; }
-    if (key == "answer-writes")           { answerWrites = true; return true; }
-    if (key == "no-answer-writes")        { answerWrites = false; return true; }
-    if (key == "late" && hasValue)        { lateMs = value; return true; }
-    if (key == "short" && hasValue)       { shortBytes = std::min (value, 63); return true; }
-    if (key == "close-after" && hasValue) { closeAfter = value; return true; }
-    if (key == "stall-block" && hasValue) { stallBlock = value; return true; }
-    if (key == "no-stall-block")          { stallBlock = -1; return true; }
+    if (key == "none" || key == "clear")
+    {
+        *this = Faults();
+        return true;
+    }
+    if (key == "refuse")
+    {
+        refuse = true;
+        return true;
+    }
+    if (key == "no-refuse")
+    {
+        refuse = false;
+        return true;
+    }
+    if (key == "silent")
+    {
+        silent = true;
+        return true;
+    }
+    if (key == "no-silent")
+    {
+        silent = false;
+        return true;
+    }
+    if (key == "split")
+    {
+        split = true;
+        return true;
+    }
+    if (key == "no-split")
+    {
+        split = false;
+        return true;
+    }
+    if (key == "garbage")
+    {
+        garbage = true;
+        return true;
+    }
+    if (key == "no-garbage")
+    {
+        garbage = false;
+        return true;
+    }
+    if (key == "udp-silent")
+    {
+        udpSilent = true;
+        return true;
+    }
+    if (key == "no-udp-silent")
+    {
+        udpSilent = false;
+        return true;
+    }
+    if (key == "answer-writes")
+    {
+        answerWrites = true;
+        return true;
+    }
+    if (key == "no-answer-writes")
+    {
+        answerWrites = false;
+        return true;
+    }
+    if (key == "late" && hasValue)
+    {
+        lateMs = value;
+        return true;
+    }
+    if (key == "short" && hasValue)
+    {
+        shortBytes = std::min (value, 63);
+        return true;
+    }
+    if (key == "close-after" && hasValue)
+    {
+        closeAfter = value;
+        return true;
+    }
+    if (key == "stall-block" && hasValue)
+    {
+        stallBlock = value;
+        return true;
+    }
+    if (key == "no-stall-block")
+    {
+        stallBlock = -1;
+        return true;
+    }
 
     return false;
 }
@@ -154,16 +227,26 @@ std::string Faults::describe() const
     std::string text;
     const auto add = [&text] (const std::string& w) { text += (text.empty() ? "" : " ") + w; };
 
-    if (refuse)         add ("refuse");
-    if (silent)         add ("silent");
-    if (lateMs > 0)     add ("late:" + std::to_string (lateMs));
-    if (split)          add ("split");
-    if (shortBytes > 0) add ("short:" + std::to_string (shortBytes));
-    if (garbage)        add ("garbage");
-    if (closeAfter > 0) add ("close-after:" + std::to_string (closeAfter));
-    if (answerWrites)   add ("answer-writes");
-    if (udpSilent)      add ("udp-silent");
-    if (stallBlock >= 0) add ("stall-block:" + std::to_string (stallBlock));
+    if (refuse)
+        add ("refuse");
+    if (silent)
+        add ("silent");
+    if (lateMs > 0)
+        add ("late:" + std::to_string (lateMs));
+    if (split)
+        add ("split");
+    if (shortBytes > 0)
+        add ("short:" + std::to_string (shortBytes));
+    if (garbage)
+        add ("garbage");
+    if (closeAfter > 0)
+        add ("close-after:" + std::to_string (closeAfter));
+    if (answerWrites)
+        add ("answer-writes");
+    if (udpSilent)
+        add ("udp-silent");
+    if (stallBlock >= 0)
+        add ("stall-block:" + std::to_string (stallBlock));
 
     return text.empty() ? "none" : text;
 }
@@ -230,21 +313,35 @@ bool DeviceConfig::parse (const std::string& description, DeviceConfig& config, 
         int number = 0;
         bool ok = true;
 
-        if (key == "name")              config.name = value;
-        else if (key == "mac")          config.mac = value;
-        else if (key == "model")        ok = value.size() == 4 && (config.model = value, true);
-        else if (key == "location")     config.location = value;
-        else if (key == "http")         ok = value == "none" ? (config.httpPort = noWebPage, true)
-                                               : parseInt (value, config.httpPort) && config.httpPort >= -1 && config.httpPort <= 65535;
-        else if (key == "hw")           ok = parseVersion (value, config.hardware);
-        else if (key == "fw")           ok = parseVersion (value, config.firmware);
-        else if (key == "update")       ok = parseInt (value, number) && (config.updateMode = number != 0, true);
-        else if (key == "restart")      ok = parseInt (value, config.restartMs) && config.restartMs >= 0;
-        else if (key == "flashmode")    ok = parseInt (value, number) && (config.flashMode = (uint32_t) number, true);
-        else if (key == "copy")         ok = parseInt (value, number) && (config.copyEnable = (uint32_t) number, true);
-        else if (key == "flashbase")    ok = parseUnsigned (value, config.flashBase);
-        else if (key == "staging")      ok = parseUnsigned (value, config.flashStaging);
-        else if (key == "props")        ok = value == "none" && (config.defaultProperties = false, true);
+        if (key == "name")
+            config.name = value;
+        else if (key == "mac")
+            config.mac = value;
+        else if (key == "model")
+            ok = value.size() == 4 && (config.model = value, true);
+        else if (key == "location")
+            config.location = value;
+        else if (key == "http")
+            ok = value == "none" ? (config.httpPort = noWebPage, true)
+                                 : parseInt (value, config.httpPort) && config.httpPort >= -1 && config.httpPort <= 65535;
+        else if (key == "hw")
+            ok = parseVersion (value, config.hardware);
+        else if (key == "fw")
+            ok = parseVersion (value, config.firmware);
+        else if (key == "update")
+            ok = parseInt (value, number) && (config.updateMode = number != 0, true);
+        else if (key == "restart")
+            ok = parseInt (value, config.restartMs) && config.restartMs >= 0;
+        else if (key == "flashmode")
+            ok = parseInt (value, number) && (config.flashMode = (uint32_t) number, true);
+        else if (key == "copy")
+            ok = parseInt (value, number) && (config.copyEnable = (uint32_t) number, true);
+        else if (key == "flashbase")
+            ok = parseUnsigned (value, config.flashBase);
+        else if (key == "staging")
+            ok = parseUnsigned (value, config.flashStaging);
+        else if (key == "props")
+            ok = value == "none" && (config.defaultProperties = false, true);
         else if (key == "prop" || key == "roprop")
         {
             const auto inner = value.find ('=');
@@ -253,8 +350,10 @@ bool DeviceConfig::parse (const std::string& description, DeviceConfig& config, 
             if (ok)
                 config.extraProperties.push_back ({ value.substr (0, inner), value.substr (inner + 1), key == "prop" });
         }
-        else if (key == "fault")        ok = config.faults.apply (value);
-        else                            ok = false;
+        else if (key == "fault")
+            ok = config.faults.apply (value);
+        else
+            ok = false;
 
         if (! ok)
         {
@@ -288,7 +387,7 @@ SimulatedDevice::SimulatedDevice (const DeviceConfig& c)
     }
 
     const auto defaultName = config.name.empty() ? (isW9() ? std::string ("W9 ") : std::string (model + " ")) + config.address
-                                                  : config.name;
+                                                 : config.name;
 
     if (isW9())
     {
@@ -299,12 +398,12 @@ SimulatedDevice::SimulatedDevice (const DeviceConfig& c)
 
         for (auto& d : w9Defaults)
             parameters[d.first] = d.second;
-
     }
     else
     {
         if (config.defaultProperties)
         {
+            // clang-format off
             properties = {
                 { "DeviceName", firstBytes (defaultName, 32), true },
                 { "DeviceModel", model, false },
@@ -312,6 +411,7 @@ SimulatedDevice::SimulatedDevice (const DeviceConfig& c)
                 { "Location", config.location, true },
                 { "Contact", "Engineering", true },
             };
+            // clang-format on
         }
 
         for (auto& extra : config.extraProperties)
@@ -326,6 +426,7 @@ SimulatedDevice::SimulatedDevice (const DeviceConfig& c)
                 properties.push_back (extra);
         }
 
+        // clang-format off
         configuration = {
             "# " + model + " Configuration File\n",
             "Name=" + firstBytes (defaultName, 40) + "\n",
@@ -334,6 +435,7 @@ SimulatedDevice::SimulatedDevice (const DeviceConfig& c)
             "Input2Gain=-6.0\n",
             "MeterMode=PPM\n",
         };
+        // clang-format on
 
         flashInfo[0] = config.flashBase;
         flashInfo[1] = config.copyEnable;
@@ -450,10 +552,9 @@ SimulatedDevice::Outcome SimulatedDevice::handleRequest (const uint8_t* frame)
     const auto* rule = SimFrame::findRule (frame[8]);
 
     if (rule == nullptr)
-        return outcome;     // unknown: the device stays silent
+        return outcome;   // unknown: the device stays silent
 
-    if (rule->family != SimFrame::Family::both
-        && (rule->family == SimFrame::Family::w9) != isW9())
+    if (rule->family != SimFrame::Family::both && (rule->family == SimFrame::Family::w9) != isW9())
     {
         addViolation (std::string (rule->name) + " is not a command of a " + (isW9() ? "W9" : "browser device"));
 
@@ -494,8 +595,12 @@ bool SimulatedDevice::handleCommon (const uint8_t* frame, Outcome& outcome)
         {
             const auto& hw = config.hardware;
             const auto& fw = config.firmware;
-            data[0] = hw[2]; data[1] = hw[1]; data[2] = hw[0];
-            data[4] = fw[2]; data[5] = fw[1]; data[6] = fw[0];
+            data[0] = hw[2];
+            data[1] = hw[1];
+            data[2] = hw[0];
+            data[4] = fw[2];
+            data[5] = fw[1];
+            data[6] = fw[0];
             SimFrame::put32 (data + 8, updateMode ? 0x8000u : 0x0001u);
             data[12] = updateMode ? 1 : 0;
             outcome.hasReply = true;

@@ -17,16 +17,16 @@ namespace devsim
 /** How a device misbehaves on its TCP connection. */
 struct Faults
 {
-    bool refuse = false;        // no TCP connection is accepted (and open ones are dropped)
-    bool silent = false;        // requests are read but never answered
-    int lateMs = 0;             // every reply waits this long
-    bool split = false;         // every reply goes out in two segments, 20 ms apart
-    int shortBytes = 0;         // every reply is cut to this many bytes (0 = whole)
-    bool garbage = false;       // every reply is 64 random bytes
-    int closeAfter = 0;         // a connection is closed after this many requests (0 = never)
-    bool answerWrites = false;  // commands that expect no reply get one anyway
-    bool udpSilent = false;     // discovery requests go unanswered
-    int stallBlock = -1;        // a W9 stops answering half way through this firmware block
+    bool refuse = false;   // no TCP connection is accepted (and open ones are dropped)
+    bool silent = false;   // requests are read but never answered
+    int lateMs = 0;   // every reply waits this long
+    bool split = false;   // every reply goes out in two segments, 20 ms apart
+    int shortBytes = 0;   // every reply is cut to this many bytes (0 = whole)
+    bool garbage = false;   // every reply is 64 random bytes
+    int closeAfter = 0;   // a connection is closed after this many requests (0 = never)
+    bool answerWrites = false;   // commands that expect no reply get one anyway
+    bool udpSilent = false;   // discovery requests go unanswered
+    int stallBlock = -1;   // a W9 stops answering half way through this firmware block
 
     /** Applies one fault word ("silent", "late:1500", "none", ...); false when unknown. */
     bool apply (const std::string& word);
@@ -43,24 +43,28 @@ struct SimProperty
 /** Everything that sets a simulated device up. */
 struct DeviceConfig
 {
-    enum class Kind { w9, browser };
+    enum class Kind
+    {
+        w9,
+        browser
+    };
 
     Kind kind = Kind::w9;
     std::string address = "127.0.0.1";
-    int tcpPort = 9760;             // 0: any free port
+    int tcpPort = 9760;   // 0: any free port
     static constexpr int noWebPage = -2;
-    int httpPort = -1;              // browser devices: -1 = port 80, 0 = any free port, noWebPage
-    std::string model;              // "PLV2" for a W9, "NQP4" for a browser device unless set
+    int httpPort = -1;   // browser devices: -1 = port 80, 0 = any free port, noWebPage
+    std::string model;   // "PLV2" for a W9, "NQP4" for a browser device unless set
     std::string name;
-    std::string mac;                // "%02X-..." text; made from the address when empty
+    std::string mac;   // "%02X-..." text; made from the address when empty
     std::string location = "Rack 1";
     uint8_t hardware[3] = { 1, 0, 4 };
     uint8_t firmware[3] = { 2, 3, 17 };
     bool updateMode = false;
-    int restartMs = 500;            // how long a restart into or out of update mode takes
+    int restartMs = 500;   // how long a restart into or out of update mode takes
     uint32_t flashMode = 3;
     uint32_t copyEnable = 1;
-    uint32_t flashBase = 0;             // flash information word 0: base of the final image area
+    uint32_t flashBase = 0;   // flash information word 0: base of the final image area
     uint32_t flashStaging = 0x400000;   // flash information word 3: where an update is staged
     bool defaultProperties = true;
     std::vector<SimProperty> extraProperties;
@@ -83,7 +87,7 @@ public:
     {
         bool hasReply = false;
         SimFrame::Bytes reply {};
-        bool restart = false;           // drop every connection and come back after restartMs
+        bool restart = false;   // drop every connection and come back after restartMs
         bool restartIntoUpdateMode = false;
     };
 
@@ -94,18 +98,18 @@ public:
     std::vector<uint8_t> discoveryReply() const;
 
     //==============================================================================
-    const DeviceConfig& getConfig() const       { return config; }
-    DeviceConfig::Kind getKind() const          { return config.kind; }
-    bool isW9() const                           { return config.kind == DeviceConfig::Kind::w9; }
-    const std::string& getModel() const         { return model; }
-    const std::string& getMac() const           { return mac; }
+    const DeviceConfig& getConfig() const { return config; }
+    DeviceConfig::Kind getKind() const { return config.kind; }
+    bool isW9() const { return config.kind == DeviceConfig::Kind::w9; }
+    const std::string& getModel() const { return model; }
+    const std::string& getMac() const { return mac; }
     std::string getName() const;
 
     Faults faults;
     bool updateMode = false;
 
     // Parameters (W9)
-    bool hasParameter (int number) const        { return parameters.count (number) != 0; }
+    bool hasParameter (int number) const { return parameters.count (number) != 0; }
     float getParameter (int number) const;
     void setParameter (int number, float value) { parameters[number] = value; }
     std::string getPresetName (int preset) const;
@@ -130,10 +134,10 @@ public:
     //==============================================================================
     // What the device has seen
     int violationCount = 0;
-    std::deque<std::string> violations;             // the most recent ones
-    std::deque<SimFrame::Bytes> receivedFrames;     // the most recent requests
+    std::deque<std::string> violations;   // the most recent ones
+    std::deque<SimFrame::Bytes> receivedFrames;   // the most recent requests
     long long requestCount = 0;
-    long long discoveryRequests = 0;                // discovery requests meant for this device
+    long long discoveryRequests = 0;   // discovery requests meant for this device
 
     void addViolation (const std::string& text);
     void clearRecords();
@@ -154,7 +158,7 @@ private:
 
     DeviceConfig config;
     std::string model, mac;
-    std::string deviceName;                     // W9 name; browser devices use their DeviceName property
+    std::string deviceName;   // W9 name; browser devices use their DeviceName property
     std::string presetNames[8];
     std::map<int, float> parameters;
     std::map<int, std::map<int, float>> presets;

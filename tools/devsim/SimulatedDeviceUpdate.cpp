@@ -79,8 +79,7 @@ void SimulatedDevice::handleFlash (const uint8_t* frame, Outcome& outcome)
                 const auto twice = flash.program (flashAddress, d, n);
 
                 if (! twice.empty())
-                    addViolation ("flash write to " + hex32 (twice.front()) + " (" + std::to_string (twice.size())
-                                  + " bytes) not erased since its last write");
+                    addViolation ("flash write to " + hex32 (twice.front()) + " (" + std::to_string (twice.size()) + " bytes) not erased since its last write");
             }
             else
             {

@@ -10,15 +10,24 @@
 namespace fwimage
 {
 /** How an Intel HEX text reaches addresses above 64 KiB. */
-enum class HexBases { linear, segment };
+enum class HexBases
+{
+    linear,
+    segment
+};
 
 struct Section
 {
-    enum class Kind { raw, intelHex, skipped };
+    enum class Kind
+    {
+        raw,
+        intelHex,
+        skipped
+    };
 
     Kind kind = Kind::raw;
-    uint8_t identifier = 1;             // 2 for Intel HEX, 0 for skipped
-    std::vector<uint8_t> binary;        // what the section puts into flash (or carries, if skipped)
+    uint8_t identifier = 1;   // 2 for Intel HEX, 0 for skipped
+    std::vector<uint8_t> binary;   // what the section puts into flash (or carries, if skipped)
     HexBases bases = HexBases::linear;
 
     /** The section's bytes in the file. */

@@ -102,8 +102,7 @@ int main (int argc, char** argv)
         {
             const auto colon = rest.find (':');
 
-            if (colon == std::string::npos || ! parseSize (rest.substr (0, colon).c_str(), id)
-                || ! parseSize (rest.substr (colon + 1).c_str(), bytes) || id == 0 || id == 2 || id > 255)
+            if (colon == std::string::npos || ! parseSize (rest.substr (0, colon).c_str(), id) || ! parseSize (rest.substr (colon + 1).c_str(), bytes) || id == 0 || id == 2 || id > 255)
                 return fail ("bad section " + text);
 
             sections.push_back (fwimage::rawSection ((uint8_t) id, fwimage::randomBytes (bytes, seed + n)));
@@ -113,8 +112,7 @@ int main (int argc, char** argv)
             const auto colon = rest.find (':');
             const auto segment = colon != std::string::npos && rest.substr (colon + 1) == "segment";
 
-            if (! parseSize (rest.substr (0, colon).c_str(), bytes) || bytes == 0
-                || (colon != std::string::npos && ! segment) || (segment && bytes > 0x100000))
+            if (! parseSize (rest.substr (0, colon).c_str(), bytes) || bytes == 0 || (colon != std::string::npos && ! segment) || (segment && bytes > 0x100000))
                 return fail ("bad section " + text);
 
             sections.push_back (fwimage::hexSection (fwimage::randomBytes (bytes, seed + n),

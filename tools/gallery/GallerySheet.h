@@ -59,7 +59,7 @@ public:
     explicit DrawingComponent (std::function<void (juce::Graphics&, int w, int h)> drawFunction)
         : draw (std::move (drawFunction)) {}
 
-    void paint (juce::Graphics& g) override     { draw (g, getWidth(), getHeight()); }
+    void paint (juce::Graphics& g) override { draw (g, getWidth(), getHeight()); }
 
 private:
     std::function<void (juce::Graphics&, int, int)> draw;

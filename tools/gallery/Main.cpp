@@ -32,7 +32,7 @@ int main (int argc, char** argv)
     // them, Xlib's default handler ends the process on the first harmless error (a window
     // manager atom that a bare Xvfb does not have), so the gallery claims to be such an
     // application before JUCE starts.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "gallery");
@@ -47,12 +47,7 @@ int main (int argc, char** argv)
     RemoteLookAndFeel lookAndFeel;
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
-    auto failures = Gallery::writeRemoteLookSheets (folder)
-                  + Gallery::writeW9LookSheets (folder)
-                  + Gallery::writeWidgetSheets (folder)
-                  + Gallery::writePageSheets (folder)
-                  + Gallery::writeArtworkSheet (folder)
-                  + Gallery::writeW9EditorSheets (folder);
+    auto failures = Gallery::writeRemoteLookSheets (folder) + Gallery::writeW9LookSheets (folder) + Gallery::writeWidgetSheets (folder) + Gallery::writePageSheets (folder) + Gallery::writeArtworkSheet (folder) + Gallery::writeW9EditorSheets (folder);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     return failures == 0 ? 0 : 1;

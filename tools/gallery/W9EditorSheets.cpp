@@ -8,18 +8,18 @@
 
 namespace
 {
-    void pumpMessages (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
 
-        while (juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
 
-    bool writeSnapshot (juce::Component& c, const juce::File& file)
-    {
-        return writeGalleryImage (c.createComponentSnapshot (c.getLocalBounds()), file);
-    }
+bool writeSnapshot (juce::Component& c, const juce::File& file)
+{
+    return writeGalleryImage (c.createComponentSnapshot (c.getLocalBounds()), file);
+}
 }
 
 /** The W9 editor with live values: a simulated W9 on loopback (ephemeral ports, no discovery),
@@ -34,8 +34,7 @@ int Gallery::writeW9EditorSheets (const juce::File& folder)
     devsim::DeviceConfig config;
     std::string error;
 
-    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0,name=Studio 4 W9", config, error)
-         || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
+    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0,name=Studio 4 W9", config, error) || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
     {
         std::cerr << "no simulator: " << error << "\n";
         return 1;

@@ -10,60 +10,60 @@
 
 namespace
 {
-    const juce::Colour pageColour (0xff23272d);
+const juce::Colour pageColour (0xff23272d);
 
-    template <typename ComponentType>
-    ComponentType* w9 (ComponentType* c, W9LookAndFeel& lf)
+template <typename ComponentType>
+ComponentType* w9 (ComponentType* c, W9LookAndFeel& lf)
+{
+    c->setLookAndFeel (&lf);
+    return c;
+}
+
+/** A sheet whose tiles use the W9 look; the look outlives the tiles. */
+struct W9Sheet
+{
+    W9Sheet (const juce::String& title, int width) : sheet (title, width) {}
+
+    ~W9Sheet()
     {
-        c->setLookAndFeel (&lf);
-        return c;
+        for (auto* c : sheet.getChildren())
+            c->setLookAndFeel (nullptr);
     }
 
-    /** A sheet whose tiles use the W9 look; the look outlives the tiles. */
-    struct W9Sheet
-    {
-        W9Sheet (const juce::String& title, int width) : sheet (title, width) {}
+    W9LookAndFeel lf;
+    GallerySheet sheet;
+};
 
-        ~W9Sheet()
-        {
-            for (auto* c : sheet.getChildren())
-                c->setLookAndFeel (nullptr);
-        }
+juce::Slider* knob (double min, double max, double step, double value)
+{
+    auto* slider = new juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+    slider->setRange (min, max, step);
+    slider->setRotaryParameters (-2.1f, 2.1f, true);
+    slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 16);
+    slider->setValue (value, juce::dontSendNotification);
+    return slider;
+}
 
-        W9LookAndFeel lf;
-        GallerySheet sheet;
-    };
+juce::TabbedComponent* tabs (juce::TabbedButtonBar::Orientation orientation)
+{
+    auto* t = new juce::TabbedComponent (orientation);
+    t->setTabBarDepth (29);
+    t->setColour (juce::TabbedComponent::backgroundColourId, juce::Colour (0xffeeeeee));
+    t->setOutline (0);
 
-    juce::Slider* knob (double min, double max, double step, double value)
-    {
-        auto* slider = new juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
-        slider->setRange (min, max, step);
-        slider->setRotaryParameters (-2.1f, 2.1f, true);
-        slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 16);
-        slider->setValue (value, juce::dontSendNotification);
-        return slider;
-    }
+    for (auto* name : { "Status", "Signal Flow", "Upmix" })
+        t->addTab (name, RemoteColours::slateTab, new juce::Component(), true);
 
-    juce::TabbedComponent* tabs (juce::TabbedButtonBar::Orientation orientation)
-    {
-        auto* t = new juce::TabbedComponent (orientation);
-        t->setTabBarDepth (29);
-        t->setColour (juce::TabbedComponent::backgroundColourId, juce::Colour (0xffeeeeee));
-        t->setOutline (0);
+    t->setCurrentTabIndex (1, false);
+    return t;
+}
 
-        for (auto* name : { "Status", "Signal Flow", "Upmix" })
-            t->addTab (name, RemoteColours::slateTab, new juce::Component(), true);
-
-        t->setCurrentTabIndex (1, false);
-        return t;
-    }
-
-    /** An image text button drawn as if pressed. */
-    struct PressedImageTextButton : public ImageTextButton
-    {
-        using ImageTextButton::ImageTextButton;
-        void paintButton (juce::Graphics& g, bool, bool) override  { ImageTextButton::paintButton (g, false, true); }
-    };
+/** An image text button drawn as if pressed. */
+struct PressedImageTextButton : public ImageTextButton
+{
+    using ImageTextButton::ImageTextButton;
+    void paintButton (juce::Graphics& g, bool, bool) override { ImageTextButton::paintButton (g, false, true); }
+};
 }
 
 int Gallery::writeW9LookSheets (const juce::File& folder)
@@ -162,18 +162,16 @@ int Gallery::writeW9LookSheets (const juce::File& folder)
                        header, 280, 22);
     }
 
-    sheet.addDrawing ("ProgressBar 60 %", 160, 18, [&lf] (juce::Graphics& g, int w, int h)
-                      {
-                          double p = 0.6;
-                          juce::ProgressBar progress (p);
-                          lf.drawProgressBar (g, progress, w, h, 0.6, "60%");
-                      });
-    sheet.addDrawing ("ProgressBar unknown", 160, 18, [&lf] (juce::Graphics& g, int w, int h)
-                      {
-                          double p = -1.0;
-                          juce::ProgressBar progress (p);
-                          lf.drawProgressBar (g, progress, w, h, -1.0, "Erasing");
-                      });
+    sheet.addDrawing ("ProgressBar 60 %", 160, 18, [&lf] (juce::Graphics& g, int w, int h) {
+        double p = 0.6;
+        juce::ProgressBar progress (p);
+        lf.drawProgressBar (g, progress, w, h, 0.6, "60%");
+    });
+    sheet.addDrawing ("ProgressBar unknown", 160, 18, [&lf] (juce::Graphics& g, int w, int h) {
+        double p = -1.0;
+        juce::ProgressBar progress (p);
+        lf.drawProgressBar (g, progress, w, h, -1.0, "Erasing");
+    });
     sheet.newRow();
 
     return sheet.writeTo (folder.getChildFile ("w9_look.png"), 1.0f) ? 0 : 1;
@@ -201,8 +199,7 @@ int Gallery::writeWidgetSheets (const juce::File& folder)
 
     sheet.newRow();
 
-    const std::pair<const char*, float> levels[] = { { "0", 0.0f }, { "-50 dB", 0.00316f }, { "-25 dB", 0.0562f },
-                                                     { "-6 dB", 0.5f }, { "-1 dB", 0.891f }, { "1.0", 1.0f } };
+    const std::pair<const char*, float> levels[] = { { "0", 0.0f }, { "-50 dB", 0.00316f }, { "-25 dB", 0.0562f }, { "-6 dB", 0.5f }, { "-1 dB", 0.891f }, { "1.0", 1.0f } };
 
     for (auto& level : levels)
     {

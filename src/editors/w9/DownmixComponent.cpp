@@ -13,4 +13,3 @@ DownmixComponent::~DownmixComponent()
 void DownmixComponent::refreshFrom (W9Device&)
 {
 }
-

@@ -13,4 +13,3 @@ PresetComponent::~PresetComponent()
 void PresetComponent::refreshFrom (W9Device&)
 {
 }
-

@@ -4,6 +4,7 @@
 
 namespace
 {
+// clang-format off
     const char* const modeNames[SignalComponent::numModes] =
     {
         "Simple Upmix",
@@ -13,8 +14,9 @@ namespace
         "Upmix + Downmix with AutoDetect and CrossFade",
         "Stand-Alone Upmix + Downmix",
     };
+// clang-format on
 
-    bool isMode (int mode) noexcept     { return mode >= 1 && mode <= SignalComponent::numModes; }
+bool isMode (int mode) noexcept { return mode >= 1 && mode <= SignalComponent::numModes; }
 }
 
 //==============================================================================
@@ -48,12 +50,12 @@ juce::Image SignalComponent::diagramFor (int m)
 {
     switch (m)
     {
-        case 1:  return juce::ImageCache::getFromMemory (BinaryData::SignalFlow1_png, BinaryData::SignalFlow1_pngSize);
-        case 2:  return juce::ImageCache::getFromMemory (BinaryData::SignalFlow2_png, BinaryData::SignalFlow2_pngSize);
-        case 3:  return juce::ImageCache::getFromMemory (BinaryData::SignalFlow3_png, BinaryData::SignalFlow3_pngSize);
-        case 4:  return juce::ImageCache::getFromMemory (BinaryData::SignalFlow4_png, BinaryData::SignalFlow4_pngSize);
-        case 5:  return juce::ImageCache::getFromMemory (BinaryData::SignalFlow5_png, BinaryData::SignalFlow5_pngSize);
-        case 6:  return juce::ImageCache::getFromMemory (BinaryData::SignalFlow6_png, BinaryData::SignalFlow6_pngSize);
+        case 1: return juce::ImageCache::getFromMemory (BinaryData::SignalFlow1_png, BinaryData::SignalFlow1_pngSize);
+        case 2: return juce::ImageCache::getFromMemory (BinaryData::SignalFlow2_png, BinaryData::SignalFlow2_pngSize);
+        case 3: return juce::ImageCache::getFromMemory (BinaryData::SignalFlow3_png, BinaryData::SignalFlow3_pngSize);
+        case 4: return juce::ImageCache::getFromMemory (BinaryData::SignalFlow4_png, BinaryData::SignalFlow4_pngSize);
+        case 5: return juce::ImageCache::getFromMemory (BinaryData::SignalFlow5_png, BinaryData::SignalFlow5_pngSize);
+        case 6: return juce::ImageCache::getFromMemory (BinaryData::SignalFlow6_png, BinaryData::SignalFlow6_pngSize);
         default: return {};
     }
 }

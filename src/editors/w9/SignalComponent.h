@@ -20,9 +20,9 @@ public:
     ~SignalComponent() override;
 
     /** The mode last shown or chosen (1 to 6), 0 before any. */
-    int getMode() const noexcept                            { return mode; }
+    int getMode() const noexcept { return mode; }
 
-    juce::ComboBox& getModeSelector() noexcept              { return modeSelector; }
+    juce::ComboBox& getModeSelector() noexcept { return modeSelector; }
     const juce::ImageComponent& getDiagram() const noexcept { return diagram; }
 
     /** The diagram of a mode (1 to 6); a null image for any other number. */

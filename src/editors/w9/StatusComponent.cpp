@@ -2,12 +2,13 @@
 
 namespace
 {
-    struct LampPlace
-    {
-        int x, y, initialState;
-    };
+struct LampPlace
+{
+    int x, y, initialState;
+};
 
-    // In the order of StatusComponent::Lamp.
+// In the order of StatusComponent::Lamp.
+// clang-format off
     const LampPlace lampPlaces[StatusComponent::numLamps] =
     {
         {  72, 167, LedComponent::on },  {  72, 189, LedComponent::on },  {  72, 211, LedComponent::on },  {  72, 233, LedComponent::on },
@@ -17,23 +18,30 @@ namespace
         { 552, 167, LedComponent::on },  { 552, 189, LedComponent::on },
         { 100, 325, LedComponent::on },  { 100, 347, LedComponent::on },
     };
+// clang-format on
 
-    constexpr int lampSize = 11;
+constexpr int lampSize = 11;
 
-    /** How a lamp shows its parameter when the parameter is off. */
-    enum class WhenOff { grey, cross, crossIfSyncSource };
+/** How a lamp shows its parameter when the parameter is off. */
+enum class WhenOff
+{
+    grey,
+    cross,
+    crossIfSyncSource
+};
 
-    struct LampReading
-    {
-        int parameter;
-        StatusComponent::Lamp lamp;
-        WhenOff whenOff;
-        int syncSource;     // for crossIfSyncSource: the source value that makes this input the one in use
-    };
+struct LampReading
+{
+    int parameter;
+    StatusComponent::Lamp lamp;
+    WhenOff whenOff;
+    int syncSource;   // for crossIfSyncSource: the source value that makes this input the one in use
+};
 
-    constexpr int syncSourceParameter = 1026;
+constexpr int syncSourceParameter = 1026;
 
-    // The read order of one refresh, after the sync source (which comes fifth, see below).
+// The read order of one refresh, after the sync source (which comes fifth, see below).
+// clang-format off
     const LampReading lampsBeforeSyncSource[] =
     {
         { 1280, StatusComponent::locked12, WhenOff::cross, 0 },
@@ -41,7 +49,9 @@ namespace
         { 1282, StatusComponent::locked56, WhenOff::cross, 0 },
         { 1283, StatusComponent::locked78, WhenOff::cross, 0 },
     };
+// clang-format on
 
+// clang-format off
     const LampReading lampsAfterSyncSource[] =
     {
         { 1284, StatusComponent::syncSRC,        WhenOff::grey,              0 },
@@ -59,21 +69,22 @@ namespace
         {    7, StatusComponent::upmixRunning,   WhenOff::cross,             0 },
         {  266, StatusComponent::downmixRunning, WhenOff::cross,             0 },
     };
+// clang-format on
 
-    int lampState (const LampReading& reading, float value, int syncSource)
+int lampState (const LampReading& reading, float value, int syncSource)
+{
+    if (W9Device::isOn (value))
+        return LedComponent::on;
+
+    switch (reading.whenOff)
     {
-        if (W9Device::isOn (value))
-            return LedComponent::on;
-
-        switch (reading.whenOff)
-        {
-            case WhenOff::grey:                 return LedComponent::off;
-            case WhenOff::cross:                return LedComponent::fault;
-            case WhenOff::crossIfSyncSource:    return syncSource == reading.syncSource ? LedComponent::fault : LedComponent::off;
-        }
-
-        return LedComponent::off;
+        case WhenOff::grey: return LedComponent::off;
+        case WhenOff::cross: return LedComponent::fault;
+        case WhenOff::crossIfSyncSource: return syncSource == reading.syncSource ? LedComponent::fault : LedComponent::off;
     }
+
+    return LedComponent::off;
+}
 }
 
 //==============================================================================
@@ -129,8 +140,7 @@ void StatusComponent::refreshFrom (W9Device& device)
     }
 
     // A failed single read gives 0.0, which shows as off or fault; the tick goes on.
-    auto show = [&device] (LedComponent& lamp, const LampReading& reading, int syncSource)
-    {
+    auto show = [&device] (LedComponent& lamp, const LampReading& reading, int syncSource) {
         float value = 0.0f;
         device.readParameter (reading.parameter, value);
         lamp.setState (lampState (reading, value, syncSource));

@@ -14,12 +14,24 @@ public:
     /** The lamps in the order the page creates them. */
     enum Lamp
     {
-        locked12, locked34, locked56, locked78,
-        syncAES, syncSRC, syncINT, syncEXT,
-        controlGPIO, controlETH, controlUSB,
-        metadataIN, metadataOUT, metadataVREF,
-        supplyPSU1, supplyPSU2,
-        upmixRunning, downmixRunning,
+        locked12,
+        locked34,
+        locked56,
+        locked78,
+        syncAES,
+        syncSRC,
+        syncINT,
+        syncEXT,
+        controlGPIO,
+        controlETH,
+        controlUSB,
+        metadataIN,
+        metadataOUT,
+        metadataVREF,
+        supplyPSU1,
+        supplyPSU2,
+        upmixRunning,
+        downmixRunning,
         numLamps
     };
 
@@ -28,9 +40,9 @@ public:
     StatusComponent();
     ~StatusComponent() override;
 
-    const LedComponent& getLamp (Lamp lamp) const               { return lamps[lamp]; }
-    const BargraphComponent& getInputMeter (int index) const    { return inputMeters[index]; }
-    const BargraphComponent& getOutputMeter (int index) const   { return outputMeters[index]; }
+    const LedComponent& getLamp (Lamp lamp) const { return lamps[lamp]; }
+    const BargraphComponent& getInputMeter (int index) const { return inputMeters[index]; }
+    const BargraphComponent& getOutputMeter (int index) const { return outputMeters[index]; }
 
 private:
     void refreshFrom (W9Device&) override;

@@ -13,4 +13,3 @@ UpmixComponent::~UpmixComponent()
 void UpmixComponent::refreshFrom (W9Device&)
 {
 }
-

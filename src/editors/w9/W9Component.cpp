@@ -5,13 +5,14 @@
 
 namespace
 {
-    struct TabContent
-    {
-        const char* name;
-        const char* image;
-        int imageSize;
-    };
+struct TabContent
+{
+    const char* name;
+    const char* image;
+    int imageSize;
+};
 
+// clang-format off
     const TabContent tabContents[W9Component::numTabs] =
     {
         { "Status",      BinaryData::W9StatusPage_png,     BinaryData::W9StatusPage_pngSize },
@@ -21,6 +22,7 @@ namespace
         { "Presets",     BinaryData::W9PresetsPage_png,    BinaryData::W9PresetsPage_pngSize },
         { "Setup",       BinaryData::W9SetupPage_png,      BinaryData::W9SetupPage_pngSize },
     };
+// clang-format on
 }
 
 //==============================================================================
@@ -65,12 +67,12 @@ W9Page& W9Component::getPage (int tabIndex)
 {
     switch (tabIndex)
     {
-        case statusTab:     return statusPage;
+        case statusTab: return statusPage;
         case signalFlowTab: return signalPage;
-        case upmixTab:      return upmixPage;
-        case downmixTab:    return downmixPage;
-        case presetsTab:    return presetPage;
-        default:            return setupPage;
+        case upmixTab: return upmixPage;
+        case downmixTab: return downmixPage;
+        case presetsTab: return presetPage;
+        default: return setupPage;
     }
 }
 

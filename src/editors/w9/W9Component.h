@@ -15,7 +15,16 @@
 class W9Component : public ImageTabbedComponent
 {
 public:
-    enum Tab { statusTab, signalFlowTab, upmixTab, downmixTab, presetsTab, setupTab, numTabs };
+    enum Tab
+    {
+        statusTab,
+        signalFlowTab,
+        upmixTab,
+        downmixTab,
+        presetsTab,
+        setupTab,
+        numTabs
+    };
 
     explicit W9Component (W9Device* device);
     ~W9Component() override;
@@ -24,12 +33,12 @@ public:
     void setDevice (W9Device* newDevice);
 
     /** The bound device, or nullptr when none is bound or it has been deleted. */
-    W9Device* getDevice() const noexcept        { return device.get(); }
+    W9Device* getDevice() const noexcept { return device.get(); }
 
     W9Page& getPage (int tabIndex);
 
-    StatusComponent& getStatusPage() noexcept   { return statusPage; }
-    SignalComponent& getSignalPage() noexcept   { return signalPage; }
+    StatusComponent& getStatusPage() noexcept { return statusPage; }
+    SignalComponent& getSignalPage() noexcept { return signalPage; }
 
     static constexpr int tabDepth = 29;
 

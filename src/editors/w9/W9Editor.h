@@ -15,7 +15,7 @@ public:
     /** The window that holds the editor: the editor plus the title bar. */
     static constexpr int windowWidth = 611, windowHeight = 462;
 
-    W9Component& getComponent() noexcept    { return *component; }
+    W9Component& getComponent() noexcept { return *component; }
 
     void resized() override;
 

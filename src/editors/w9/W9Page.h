@@ -31,11 +31,11 @@ public:
     /** One refresh tick, as the timer runs it. */
     void refresh();
 
-    int getRefreshInterval() const noexcept     { return refreshInterval; }
-    bool isRefreshing() const noexcept          { return isTimerRunning(); }
+    int getRefreshInterval() const noexcept { return refreshInterval; }
+    bool isRefreshing() const noexcept { return isTimerRunning(); }
 
     /** Stops the page's timer; the owner calls this before it takes its pages apart. */
-    void stopRefreshing()                       { stopTimer(); }
+    void stopRefreshing() { stopTimer(); }
 
     void visibilityChanged() override;
 
@@ -44,7 +44,7 @@ protected:
     virtual void refreshFrom (W9Device& device) = 0;
 
     /** The bound device, or nullptr when none is bound or it has been deleted. */
-    W9Device* getDevice() const noexcept        { return boundDevice.get(); }
+    W9Device* getDevice() const noexcept { return boundDevice.get(); }
 
     /** The device if it may be read now: bound, alive and not in its update mode. */
     W9Device* getReadableDevice() const;
