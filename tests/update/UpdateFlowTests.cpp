@@ -295,13 +295,22 @@ TEST_F (UpdateFlowTest, NoPollOrReconnectionSlipsIntoARunningTransfer)
 
     ASSERT_GE (lastChunk, 0);
 
-    // Everything the device heard up to the last chunk was the transfer itself.
-    const auto heardAfter = (long long) frames.size() - 1 - lastChunk;
-    EXPECT_EQ (requestCount (a) - heardAfter, 95 * 129);
+    // Everything the device heard up to the last chunk was the transfer itself: its 95 block
+    // headers and 95 x 128 chunks, with nothing between them. (The simulator keeps the most
+    // recent 16,384 requests, enough for the whole transfer and what followed it.)
+    ASSERT_LT (requestCount (a), 16384);
+    int headers = 0, chunks = 0;
 
     for (int i = 0; i <= lastChunk; ++i)
-        EXPECT_TRUE (frames[(size_t) i][8] == 0x01 || frames[(size_t) i][8] == 0x03)
-            << "frame " << i << " of " << frames.size() << ": command " << (int) frames[(size_t) i][8];
+    {
+        const auto command = frames[(size_t) i][8];
+        headers += command == 0x03 ? 1 : 0;
+        chunks += command == 0x01 ? 1 : 0;
+        EXPECT_TRUE (command == 0x01 || command == 0x03) << "frame " << i << " of " << frames.size() << ": command " << (int) command;
+    }
+
+    EXPECT_EQ (headers, 95);
+    EXPECT_EQ (chunks, 95 * 128);
 
     EXPECT_EQ (device (11), before);
 }

@@ -542,7 +542,7 @@ SimulatedDevice::Outcome SimulatedDevice::handleRequest (const uint8_t* frame)
     std::memcpy (copy.data(), frame, SimFrame::size);
     receivedFrames.push_back (copy);
 
-    while (receivedFrames.size() > 4096)
+    while (receivedFrames.size() > 16384)
         receivedFrames.pop_front();
 
     for (auto& problem : SimFrame::checkRequest (frame))
