@@ -71,6 +71,19 @@ protected:
         return onDevice (device, [] (devsim::SimulatedDevice& d) { return d.configuration; });
     }
 
+    /** Waits (bounded) until the simulated device holds these lines: the lines need no reply,
+        so the last of them may still be on its way when the load has ended.
+    */
+    bool awaitConfiguration (int device, const std::vector<std::string>& lines, int timeoutMs = 3000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        while (configurationOf (device) != lines && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        return configurationOf (device) == lines;
+    }
+
     int framesWith (int device, int command)
     {
         int n = 0;
@@ -124,7 +137,7 @@ TEST_F (ConfigurationFlow, AThreeLineFileLoadsIntoTwoDevicesThreeFramesEach)
 
     for (auto d : { a, b })
     {
-        ASSERT_TRUE (awaitRequests (d, 3));
+        EXPECT_TRUE (awaitConfiguration (d, expected));
         EXPECT_EQ (framesWith (d, 0x35), 3);
         EXPECT_EQ (configurationOf (d), expected);
         EXPECT_EQ (violations (d), 0);
@@ -151,8 +164,9 @@ TEST_F (ConfigurationFlow, OneFailedDeviceMakesTheMessageTheErrorWhileTheOthersS
 
     for (auto d : { a, c })
     {
-        ASSERT_TRUE (awaitRequests (d, 2));
-        EXPECT_EQ (configurationOf (d), (std::vector<std::string> { header + "\n", "Name=Two\n" }));
+        const std::vector<std::string> expected { header + "\n", "Name=Two\n" };
+        EXPECT_TRUE (awaitConfiguration (d, expected));
+        EXPECT_EQ (configurationOf (d), expected);
     }
 
     EXPECT_NE (configurationOf (b).back(), "Name=Two\n");
