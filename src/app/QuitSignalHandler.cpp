@@ -19,7 +19,9 @@ QuitSignalHandler::QuitSignalHandler()
     struct sigaction action
     {};
     action.sa_handler = onQuitSignal;
-    action.sa_flags = SA_RESTART;   // a signal must not fail a socket or file call under way
+    // No SA_RESTART: with it an open embedded browser kept the program from quitting. The
+    // program's own socket and file calls retry a call that a signal interrupted.
+    action.sa_flags = 0;
     sigemptyset (&action.sa_mask);
 
     for (auto s : handledSignals)
