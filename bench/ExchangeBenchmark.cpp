@@ -4,6 +4,7 @@
 // OPTIONS are the simulator's device options ("fault=late:5"). A run in which an exchange
 // fails or the simulator reports a protocol violation prints FAILED, no figures to compare,
 // and exits with status 1.
+#include "PingPong.h"
 #include "DeviceSimulator.h"
 #include "comms/W9EthernetDevice.h"
 
@@ -23,76 +24,18 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-bool fullRecv (int fd, uint8_t* buffer, size_t size)
-{
-    size_t done = 0;
-
-    while (done < size)
-    {
-        const auto n = ::recv (fd, buffer + done, size - done, 0);
-
-        if (n <= 0)
-            return false;
-
-        done += (size_t) n;
-    }
-
-    return true;
-}
-
-void noDelay (int fd)
-{
-    const int yes = 1;
-    setsockopt (fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof (yes));
-}
-
-/** Exchanges per second of a bare 64-byte ping-pong over loopback. */
+/** Exchanges per second of a bare 64-byte ping-pong over loopback; 0 when one failed. */
 double pingPongRate (int count)
 {
-    const auto listener = socket (AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    socklen_t size = sizeof (a);
+    const auto seconds = bench::pingPongSeconds (count);
 
-    if (bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a)) != 0 || listen (listener, 1) != 0 || getsockname (listener, reinterpret_cast<sockaddr*> (&a), &size) != 0)
-        return 0.0;
-
-    std::thread echo ([listener, count] {
-        const auto fd = accept (listener, nullptr, nullptr);
-        noDelay (fd);
-        uint8_t frame[64];
-
-        for (int i = 0; i < count && fullRecv (fd, frame, sizeof (frame)); ++i)
-            ::send (fd, frame, sizeof (frame), MSG_NOSIGNAL);
-
-        ::close (fd);
-    });
-
-    const auto client = socket (AF_INET, SOCK_STREAM, 0);
-    double rate = 0.0;
-
-    if (connect (client, reinterpret_cast<sockaddr*> (&a), sizeof (a)) == 0)
+    if (seconds <= 0.0)
     {
-        noDelay (client);
-        uint8_t frame[64] = { 0xFF, 0x0B };
-        const auto start = Clock::now();
-        int done = 0;
-
-        for (; done < count; ++done)
-            if (::send (client, frame, sizeof (frame), MSG_NOSIGNAL) != 64 || ! fullRecv (client, frame, sizeof (frame)))
-                break;
-
-        if (done == count)
-            rate = done / std::chrono::duration<double> (Clock::now() - start).count();
-        else
-            std::printf ("ping-pong %d of %d failed\n", done + 1, count);
+        std::printf ("ping-pong of %d exchanges failed\n", count);
+        return 0.0;
     }
 
-    ::close (client);
-    echo.join();
-    ::close (listener);
-    return rate;
+    return count / seconds;
 }
 
 /** readParameter exchanges per second against the simulator; 0 when an exchange failed. */
