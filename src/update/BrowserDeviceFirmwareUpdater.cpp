@@ -14,14 +14,7 @@ BrowserDeviceFirmwareUpdater::~BrowserDeviceFirmwareUpdater()
 
 bool BrowserDeviceFirmwareUpdater::allDevicesReady() const
 {
-    if ((int) ready.size() != requested.size())
-        return false;
-
-    for (auto& r : ready)
-        if (! requested.contains (r.macAddress))
-            return false;
-
-    return true;
+    return readyMatchesRequested();
 }
 
 void BrowserDeviceFirmwareUpdater::startThread (ZVKDevice& device, const juce::File& imageFile)

@@ -128,3 +128,15 @@ void FirmwareUpdater::cancel (const Batch& batch)
         finishDevice (it->device.get());
     }
 }
+
+bool FirmwareUpdater::readyMatchesRequested() const
+{
+    if ((int) ready.size() != requested.size())
+        return false;
+
+    for (auto& r : ready)
+        if (! requested.contains (r.macAddress))
+            return false;
+
+    return true;
+}

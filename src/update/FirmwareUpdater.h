@@ -72,6 +72,9 @@ protected:
     /** False when the file cannot be sent to this kind of device; the user has been told why. */
     virtual bool acceptImageFile (const juce::File&) { return true; }
 
+    /** Every requested device is ready, and only those. */
+    bool readyMatchesRequested() const;
+
     /** Removes the device from ready and from the devices being looked after (and with it
         any device object that is gone).
     */

@@ -20,14 +20,7 @@ bool W9FirmwareUpdater::allDevicesReady() const
     if (requested.isEmpty())
         return true;
 
-    if ((int) ready.size() != requested.size())
-        return false;
-
-    for (auto& r : ready)
-        if (! requested.contains (r.macAddress))
-            return false;
-
-    return true;
+    return readyMatchesRequested();
 }
 
 void W9FirmwareUpdater::startThread (ZVKDevice& device, const juce::File& imageFile)
