@@ -1,5 +1,7 @@
 #include "app/QuitSignalHandler.h"
 
+#include "comms/ZVKEthernetDevice.h"
+
 #include <csignal>
 
 namespace
@@ -9,6 +11,9 @@ volatile std::sig_atomic_t quitRequested = 0;
 extern "C" void onQuitSignal (int)
 {
     quitRequested = 1;
+
+    // A quit must not wait for hosts that have vanished (an atomic store: safe in a handler).
+    ZVKEthernetDevice::abandonAllConnects();
 }
 
 const int handledSignals[] = { SIGINT, SIGTERM, SIGHUP };

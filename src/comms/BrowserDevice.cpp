@@ -8,6 +8,7 @@ BrowserDevice::~BrowserDevice() = default;
 //==============================================================================
 bool BrowserDevice::readInformation()
 {
+    const auto lock = lockExchanges();
     properties.clear();
 
     if (! readDeviceDetails())
@@ -41,6 +42,7 @@ bool BrowserDevice::readInformation()
 
 bool BrowserDevice::setProperty (const juce::String& propertyName, const juce::String& value)
 {
+    const auto lock = lockExchanges();
     for (int position = 0; position < properties.size(); ++position)
     {
         auto* p = properties.getUnchecked (position);
@@ -62,6 +64,7 @@ bool BrowserDevice::pollStatus()
     if (isUpdating)
         return true;
 
+    const auto lock = lockExchanges();
     return readStatus();
 }
 

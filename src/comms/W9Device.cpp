@@ -10,6 +10,7 @@ W9Device::~W9Device() = default;
 //==============================================================================
 bool W9Device::readInformation()
 {
+    const auto lock = lockExchanges();
     properties.clear();
 
     if (! readDeviceDetails())
@@ -29,6 +30,8 @@ bool W9Device::setProperty (const juce::String& propertyName, const juce::String
 {
     if (propertyName != "DeviceName" || value.length() > nameBytes)
         return false;
+
+    const auto lock = lockExchanges();
 
     // The local list may be empty (a first information read that timed out); the user's name
     // must reach the device all the same.
@@ -50,6 +53,7 @@ bool W9Device::pollStatus()
     if (isUpdating)
         return true;
 
+    const auto lock = lockExchanges();
     float value = 0.0f;
 
     const auto supply1Read = readParameter (powerSupply1, value);
@@ -173,6 +177,7 @@ bool W9Device::sendFirmwareChunk (int chunkIndex, const juce::uint8* bytes32)
 bool W9Device::writeFirmwareBlock (int blockIndex, const juce::uint8* block4096)
 {
     constexpr int firmwareBlockBytes = 4096, firmwareChunkBytes = 32, firmwareBlockCount = 95;
+    const auto lock = lockExchanges();
 
     if (! sendFirmwareBlockHeader (blockIndex, firmwareBlockCount, IsoHdlcCrc32::of (block4096, firmwareBlockBytes)))
         return false;

@@ -25,6 +25,7 @@ bool ZVKDevice::setProperty (const juce::String& propertyName, const juce::Strin
 
 bool ZVKDevice::exchange (const CommsPacket::Request& request, juce::uint8* replyFrame)
 {
+    const auto lock = lockExchanges();
     return comms->exchange (request, replyFrame);
 }
 

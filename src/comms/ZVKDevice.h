@@ -6,12 +6,18 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 /** One connected device. The registry owns every device object in its map, keyed by the
     device's MAC-address text.
 
     Every operation that talks to the device checks the connection first and fails at once,
     without traffic, when it is closed; a failed exchange closes it.
+
+    Several threads may talk to one device (the registry's workers, an editor, an update
+    thread): every exchange holds the device's exchange lock, and whoever needs a whole
+    sequence without anything between (a poll, an information read, a transfer) holds it
+    for the sequence.
 */
 class ZVKDevice
 {
@@ -92,8 +98,17 @@ public:
     CommsTransport* getTransport() const noexcept { return comms->getTransport(); }
     bool isConnected() const { return comms->isConnected(); }
 
+    //==============================================================================
+    using ExchangeLock = std::unique_lock<std::recursive_mutex>;
+
+    /** Waits until no other thread is talking to the device and keeps it so while held. */
+    ExchangeLock lockExchanges() { return ExchangeLock (exchangeMutex); }
+
+    /** The same without waiting: ask owns_lock() whether the device was free. */
+    ExchangeLock tryLockExchanges() { return ExchangeLock (exchangeMutex, std::try_to_lock); }
+
     /** The device reported that it runs its firmware-update mode. */
-    bool isInUpdateMode = false;
+    std::atomic<bool> isInUpdateMode { false };
 
     /** A firmware-update thread is transferring to this device; polls skip it meanwhile. */
     std::atomic<bool> isUpdating { false };
@@ -113,6 +128,8 @@ protected:
     juce::OwnedArray<DeviceProperty> properties;
 
 private:
+    std::recursive_mutex exchangeMutex;
+
     // The one anchor of every device kind; DeviceRef gives holders their kind back.
     JUCE_DECLARE_WEAK_REFERENCEABLE (ZVKDevice)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVKDevice)

@@ -11,6 +11,12 @@
 
 namespace
 {
+std::atomic<bool> allConnectsAbandoned { false };
+thread_local const std::atomic<bool>* threadStopFlag = nullptr;
+
+// How often a waiting connect looks at its stop flags.
+constexpr int connectSliceMs = 20;
+
 bool setBlocking (int fd, bool blocking)
 {
     const auto flags = fcntl (fd, F_GETFL, 0);
@@ -38,13 +44,16 @@ bool awaitConnection (int fd, int timeoutMs)
     {
         const auto remaining = timeoutMs - (int) (juce::Time::getMillisecondCounter() - start);
 
-        if (remaining < 0)
+        if (remaining < 0 || ZVKEthernetDevice::shouldAbandonConnects())
             return false;
 
         pollfd p { fd, POLLOUT, 0 };
-        const auto ready = poll (&p, 1, juce::jmax (0, remaining));
+        const auto ready = poll (&p, 1, juce::jlimit (0, connectSliceMs, remaining));
 
         if (ready < 0 && errno == EINTR)
+            continue;
+
+        if (ready == 0 && remaining > 0)
             continue;
 
         if (ready <= 0)
@@ -59,6 +68,28 @@ bool awaitConnection (int fd, int timeoutMs)
         return error == 0 && (p.revents & POLLOUT) != 0;
     }
 }
+}
+
+//==============================================================================
+void ZVKEthernetDevice::abandonAllConnects() noexcept
+{
+    allConnectsAbandoned = true;
+}
+
+bool ZVKEthernetDevice::shouldAbandonConnects() noexcept
+{
+    return allConnectsAbandoned.load() || (threadStopFlag != nullptr && threadStopFlag->load());
+}
+
+ZVKEthernetDevice::ScopedStopFlag::ScopedStopFlag (const std::atomic<bool>& stop) noexcept
+    : previous (threadStopFlag)
+{
+    threadStopFlag = &stop;
+}
+
+ZVKEthernetDevice::ScopedStopFlag::~ScopedStopFlag()
+{
+    threadStopFlag = previous;
 }
 
 //==============================================================================
@@ -77,6 +108,9 @@ bool ZVKEthernetDevice::connect()
 {
     if (socketHandle >= 0)
         return true;
+
+    if (shouldAbandonConnects())
+        return false;
 
     addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
@@ -126,11 +160,8 @@ bool ZVKEthernetDevice::connect()
 
 void ZVKEthernetDevice::disconnect()
 {
-    if (socketHandle >= 0)
-    {
-        ::close (socketHandle);
-        socketHandle = -1;
-    }
+    if (const auto fd = socketHandle.exchange (-1); fd >= 0)
+        ::close (fd);
 }
 
 bool ZVKEthernetDevice::isConnected() const

@@ -2,6 +2,8 @@
 
 #include "comms/CommsTransport.h"
 
+#include <atomic>
+
 /** The TCP transport of a device: a blocking client connection with a 5 s connect limit per
     resolved address and 1000 ms send and receive timeouts.
 */
@@ -25,6 +27,30 @@ public:
     bool read (juce::uint8* buffer, juce::uint8 numBytes) override;
     bool setReceiveTimeout (int milliseconds) override;
 
+    /** Makes every connect of this process that is waiting, or about to start, give up at
+        once. The quit path calls it, from a signal handler too: a quit must not wait for
+        hosts that have vanished.
+    */
+    static void abandonAllConnects() noexcept;
+
+    /** While one of these lives, connects made by the current thread also give up as soon as
+        the given flag is set. A pool of workers sets its own, so that it can be stopped
+        without stopping anyone else's connects.
+    */
+    class ScopedStopFlag
+    {
+    public:
+        explicit ScopedStopFlag (const std::atomic<bool>& stop) noexcept;
+        ~ScopedStopFlag();
+
+    private:
+        const std::atomic<bool>* previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedStopFlag)
+    };
+
+    /** True when a connect started now by the current thread would give up at once. */
+    static bool shouldAbandonConnects() noexcept;
+
     const juce::String& getHost() const noexcept { return host; }
     const juce::String& getDeviceAddress() const noexcept { return deviceAddress; }
     int getPort() const noexcept { return port; }
@@ -32,7 +58,8 @@ public:
 private:
     const juce::String host, deviceAddress;
     const int port;
-    int socketHandle = -1;
+    // Another thread may ask isConnected() while the one doing the exchange closes it.
+    std::atomic<int> socketHandle { -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVKEthernetDevice)
 };

@@ -1,5 +1,6 @@
 #include "registry/DeviceTree.h"
 
+#include "app/DeviceAddressProbe.h"
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/DeviceProbe.h"
 #include "comms/W9EthernetDevice.h"
@@ -44,6 +45,11 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     : dialogs (d), options (o),
       deviceChangeDetector ("DevChange", o.deviceEventSource != nullptr ? o.deviceEventSource() : DeviceChangeDetector::createSystemSource())
 {
+    workers = std::make_unique<DeviceWorkers>();
+    reconnector = std::make_unique<DeviceReconnector> (registryTree, [this] (const juce::String& ip, const juce::String& mac) {
+        reconnect (ip, mac);
+    });
+
     settings = std::make_unique<ZVKApplicationProperties>();
     firmwareUpdates = std::make_unique<FirmwareUpdates> (*this, dialogs, eventLog);
     groupComparator = std::make_unique<GroupComparator>();
@@ -60,6 +66,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
     broadcastEnabled = settingsTree.getProperty (DoUDPBroadcast, true);
     startTimer (supervisionTimer, 500);
+    startTimer (reconnectTimer, 250);
 
     // Switching broadcasting on later resumes discovery only when it was on at start-up.
     if (broadcastEnabled)
@@ -71,10 +78,15 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
 DeviceTree::~DeviceTree()
 {
+    // Connects to vanished hosts give up now; whatever the workers found is not filed.
+    workers->stop();
+
     deviceChangeDetector.setListener (nullptr);
     stopTimer (saveTimer);
     stopTimer (discoveryTimer);
     stopTimer (supervisionTimer);
+    stopTimer (reconnectTimer);
+    stopTimer (rebuildTimer);
     cancelPendingUpdate();
     sortTerms.removeListener (this);
 
@@ -126,31 +138,42 @@ juce::ValueTree DeviceTree::findDisplayNode (const juce::String& macAddress) con
 }
 
 //==============================================================================
+std::shared_ptr<ZVKDevice> DeviceTree::owningPointerFor (ZVKDevice* device) const
+{
+    for (const auto& entry : devices)
+        if (entry.second.get() == device)
+            return entry.second;
+
+    return {};
+}
+
 void DeviceTree::addDevice (ZVKDevice* device)
 {
     jassert (device != nullptr);
 
+    auto owner = owningPointerFor (device);
+    fileDevice (owner != nullptr ? owner : std::shared_ptr<ZVKDevice> (device));
+}
+
+void DeviceTree::fileDevice (const std::shared_ptr<ZVKDevice>& owner, bool inBatch)
+{
+    auto* device = owner.get();
     const auto key = device->getMacAddress();
 
     // A device that now reports another MAC text than the one it was filed under moves to
     // its new key; one object must never sit under two keys.
     for (auto it = devices.begin(); it != devices.end();)
     {
-        if (it->second.get() == device && it->first != key)
-        {
-            it->second.release();
+        if (it->second == owner && it->first != key)
             it = devices.erase (it);
-        }
         else
-        {
             ++it;
-        }
     }
 
     auto& slot = devices[key];
 
-    if (slot.get() != device)
-        slot.reset (device);
+    if (slot != owner)
+        slot = owner;
 
     auto node = findDeviceNode (key);
 
@@ -180,7 +203,7 @@ void DeviceTree::addDevice (ZVKDevice* device)
     if (! node.hasProperty (WindowPosition_RO))
         node.setProperty (WindowPosition_RO, defaultEditorWindowPosition, nullptr);
 
-    node.setProperty (DeviceInUpdateMode_RO, device->isInUpdateMode, nullptr);
+    node.setProperty (DeviceInUpdateMode_RO, device->isInUpdateMode.load(), nullptr);
     node.setProperty (Online_RO, true, nullptr);
 
     if (device->getTypeName() == Browser.toString())
@@ -190,8 +213,12 @@ void DeviceTree::addDevice (ZVKDevice* device)
     node.removeProperty (DeviceUpdateComplete_RO, nullptr);
     node.removeProperty (DeviceUpdateProgress_RO, nullptr);
 
-    sortTerms.setDeviceTree (registryTree);
-    rebuildDisplayTree();
+    // A batch of arrivals shares one rebuild and one save, made by its caller.
+    if (! inBatch)
+    {
+        sortTerms.setDeviceTree (registryTree);
+        rebuildDisplayTree();
+    }
 
     if (device->getTypeName() == W9.toString())
     {
@@ -211,7 +238,8 @@ void DeviceTree::addDevice (ZVKDevice* device)
         }
     }
 
-    saveDevices();
+    if (! inBatch)
+        saveDevices();
 }
 
 //==============================================================================
@@ -219,6 +247,11 @@ void DeviceTree::rebuildDisplayTree()
 {
     // A rebuild asked for earlier is answered by this one.
     cancelPendingUpdate();
+    stopTimer (rebuildTimer);
+    lastRebuildMs = juce::Time::getMillisecondCounterHiRes();
+
+    // The rebuild shows every device with an object as online; the next poll of each is shown again.
+    shownAnswers.clear();
 
     const auto rootType = sortTerms.getTerm (0).getFilterType().toString();
     displayTree.setProperty (NodeDescription_RO, rootType, nullptr);
@@ -241,7 +274,40 @@ void DeviceTree::rebuildDisplayTree()
 
 void DeviceTree::handleAsyncUpdate()
 {
+    requestDisplayRebuild();
+}
+
+void DeviceTree::requestDisplayRebuild()
+{
+    if (isTimerRunning (rebuildTimer))
+        return;
+
+    const auto sinceLast = juce::Time::getMillisecondCounterHiRes() - lastRebuildMs;
+
+    if (sinceLast >= rebuildIntervalMs)
+        rebuildNow();
+    else
+        startTimer (rebuildTimer, juce::jmax (1, rebuildIntervalMs - (int) sinceLast));
+}
+
+void DeviceTree::rebuildNow()
+{
+    if (waitingArrivals.empty())
+    {
+        rebuildDisplayTree();
+        return;
+    }
+
+    // Filed together, as each would be alone: logged, filed, shown and saved.
+    auto arrivals = std::move (waitingArrivals);
+    waitingArrivals.clear();
+
+    for (auto& device : arrivals)
+        fileArrival (device, true);
+
+    sortTerms.setDeviceTree (registryTree);
     rebuildDisplayTree();
+    saveDevices();
 }
 
 //==============================================================================
@@ -258,12 +324,153 @@ void DeviceTree::udpPacketReceived (const juce::uint8* data, int length, const j
     if (auto* existing = getDevice (mac); existing != nullptr && existing->isUpdating)
         return;
 
-    juce::String modelCode;
+    handleAnswer (ip, mac);
+}
 
-    if (! probeDeviceModel (ip, mac, modelCode, options.devicePort))
+//==============================================================================
+void DeviceTree::handleAnswer (const juce::String& ip, const juce::String& mac, std::function<void()> finished)
+{
+    // A device answers every request and announcement; while one answer is in hand the
+    // others would only probe it again.
+    if (! answersInHand.insert (mac).second)
+    {
+        if (finished != nullptr)
+            workers->post (std::move (finished));
+
         return;
+    }
 
-    connectDevice (ip, mac, modelCode);
+    const auto port = options.devicePort;
+
+    workers->run ([this, ip, mac, port, finished]() -> DeviceWorkers::Completion {
+        juce::String modelCode;
+        const bool answered = probeDeviceModel (ip, mac, modelCode, port);
+
+        return [this, ip, mac, modelCode, answered, finished] {
+            if (answered)
+                connectAnswer (ip, mac, modelCode, finished);
+            else
+                answerHandled (mac, finished);
+        };
+    });
+}
+
+void DeviceTree::reconnect (const juce::String& ip, const juce::String& nodeMac)
+{
+    const auto finished = [this, nodeMac] { reconnector->attemptFinished (nodeMac, juce::Time::getMillisecondCounter()); };
+    const auto port = options.devicePort;
+
+    // The address may belong to another device by now: it is asked who it is, and its answer
+    // is handled as that device's discovery answer would be.
+    workers->run ([this, ip, nodeMac, port, finished]() -> DeviceWorkers::Completion {
+        const auto found = DeviceAddressProbe::probe (ip, port);
+
+        return [this, ip, nodeMac, found, finished] {
+            const auto mac = found.macAddress;
+
+            // Another device that is online already was only met at this node's old address.
+            const bool otherOnline = mac != nodeMac && (bool) findDeviceNode (mac)[Online_RO];
+            auto* existing = getDevice (mac);
+
+            if (! found.answered || otherOnline || (existing != nullptr && existing->isUpdating)
+                || ! answersInHand.insert (mac).second)
+            {
+                finished();
+                return;
+            }
+
+            connectAnswer (ip, mac, found.modelCode, finished);
+        };
+    });
+}
+
+void DeviceTree::answerHandled (const juce::String& mac, const std::function<void()>& finished)
+{
+    answersInHand.erase (mac);
+
+    if (finished != nullptr)
+        finished();
+}
+
+void DeviceTree::connectAnswer (const juce::String& ip, const juce::String& mac, const juce::String& modelCode,
+                                std::function<void()> finished)
+{
+    // The same choices as connectDevice, with the exchanges on a worker.
+    auto existing = owningPointerFor (getDevice (mac));
+
+    if (existing != nullptr && existing->isUpdating)
+    {
+        answerHandled (mac, finished);
+        return;
+    }
+
+    if (modelCode == "PLV2")
+    {
+        if (auto* w9 = dynamic_cast<W9EthernetDevice*> (existing.get()); w9 != nullptr && w9->getIPAddress() == ip)
+        {
+            if (w9->isConnected())
+                answerHandled (mac, finished);
+            else
+                reconnectOnWorker (existing, mac, finished);
+
+            return;
+        }
+
+        connectNewDeviceOnWorker<W9EthernetDevice> (ip, mac, finished);
+        return;
+    }
+
+    if (auto* browser = dynamic_cast<BrowserEthernetDevice*> (existing.get()); browser != nullptr && browser->getIPAddress() == ip)
+    {
+        reconnectOnWorker (existing, mac, finished);
+        return;
+    }
+
+    connectNewDeviceOnWorker<BrowserEthernetDevice> (ip, mac, finished);
+}
+
+void DeviceTree::reconnectOnWorker (std::shared_ptr<ZVKDevice> device, const juce::String& mac, std::function<void()> finished)
+{
+    workers->run ([this, device, mac, finished]() -> DeviceWorkers::Completion {
+        {
+            const auto lock = device->lockExchanges();
+
+            if (auto* transport = device->getTransport())
+                transport->connect();
+
+            device->readStatus();
+            device->readInformation();
+        }
+
+        return [this, device, mac, finished] {
+            // Cleared away or replaced meanwhile: the answer no longer concerns a known device.
+            if (owningPointerFor (device.get()) != nullptr)
+                arrivedOnWorker (device);
+
+            answerHandled (mac, finished);
+        };
+    });
+}
+
+template <class EthernetDevice>
+void DeviceTree::connectNewDeviceOnWorker (const juce::String& ip, const juce::String& mac, std::function<void()> finished)
+{
+    const auto port = options.devicePort;
+
+    workers->run ([this, ip, mac, port, finished]() -> DeviceWorkers::Completion {
+        std::shared_ptr<ZVKDevice> device = std::make_shared<EthernetDevice> (ip, mac, port);
+        const bool ok = device->isConnected() && device->readInformation();
+
+        return [this, device, mac, ok, finished] {
+            // As in connectNewDevice: unreachable, or not telling who it is.
+            if (ok)
+                arrivedOnWorker (device);
+            else
+                eventLog.logEvent (*device, "Failed to connect", EventLog::fault);
+
+            answerHandled (mac, finished);
+        };
+    });
 }
 
 void DeviceTree::devicesChanged()
@@ -296,7 +503,7 @@ bool DeviceTree::connectNewDevice (const juce::String& ip, const juce::String& m
     // forgotten: filed without its MAC text it could never be found again.
     if (device->isConnected() && device->readInformation())
     {
-        fileArrival (device.release());
+        fileArrival (std::shared_ptr<ZVKDevice> (device.release()));
         return true;
     }
 
@@ -310,6 +517,7 @@ bool DeviceTree::connectBrowserDevice (const juce::String& ip, const juce::Strin
         existing != nullptr && existing->getIPAddress() == ip)
     {
         // A known device is reported online on every answer; the next poll tells the truth.
+        const auto lock = existing->lockExchanges();
         existing->connect();
         existing->readStatus();
         deviceCameOnline (existing);
@@ -327,6 +535,7 @@ bool DeviceTree::connectW9Device (const juce::String& ip, const juce::String& ma
         if (existing->isConnected())
             return true;
 
+        const auto lock = existing->lockExchanges();
         existing->connect();
         existing->readStatus();
         deviceCameOnline (existing);
@@ -341,11 +550,29 @@ void DeviceTree::deviceCameOnline (ZVKDevice* device)
     jassert (device != nullptr);
 
     device->readInformation();
-    fileArrival (device);
+
+    auto owner = owningPointerFor (device);
+    fileArrival (owner != nullptr ? owner : std::shared_ptr<ZVKDevice> (device));
 }
 
-void DeviceTree::fileArrival (ZVKDevice* device)
+void DeviceTree::arrivedOnWorker (const std::shared_ptr<ZVKDevice>& owner)
 {
+    // Arrivals come in bursts: they wait for the next display rebuild and are filed with it,
+    // unless the display node of a W9 in its update mode is needed at once.
+    if (owner->isInUpdateMode)
+    {
+        fileArrival (owner);
+        return;
+    }
+
+    waitingArrivals.push_back (owner);
+    requestDisplayRebuild();
+}
+
+void DeviceTree::fileArrival (const std::shared_ptr<ZVKDevice>& owner, bool inBatch)
+{
+    auto* device = owner.get();
+
     if (device->isInUpdateMode)
         eventLog.logEvent (*device, "Came online in update mode", EventLog::fault);
     else
@@ -356,49 +583,117 @@ void DeviceTree::fileArrival (ZVKDevice* device)
     if (auto* w9 = dynamic_cast<W9Device*> (device))
         w9->addListener (static_cast<W9DeviceListener*> (this));
 
-    addDevice (device);
+    fileDevice (owner, inBatch);
 }
 
 void DeviceTree::superviseDevices()
 {
-    // Polls block and their listeners run here; walk a copy of the keys so that nothing a
-    // poll sets off can pull the map from under the walk.
-    juce::StringArray keys;
+    // Listeners of what a poll sets off may change the map: walk a copy.
+    std::vector<std::shared_ptr<ZVKDevice>> all;
 
     for (const auto& entry : devices)
-        keys.add (entry.first);
+        all.push_back (entry.second);
 
-    for (const auto& key : keys)
+    for (auto& device : all)
     {
-        auto* device = getDevice (key);
-
-        if (device == nullptr)
+        // A device that has not answered the last round yet is not asked again.
+        if (! pollsInHand.insert (device.get()).second)
             continue;
 
-        const bool answered = device->pollStatus();
+        workers->run ([this, device]() -> DeviceWorkers::Completion {
+            bool polled = false, answered = false;
 
-        if (auto node = findDisplayNode (device->getMacAddress()); node.isValid())
-            node.setProperty (Online_RO, answered, nullptr);
+            // Someone else talking to the device (an editor, a transfer, a reconnect) is
+            // not waited for: this round leaves its node as it is.
+            if (const auto lock = device->tryLockExchanges(); lock.owns_lock())
+            {
+                polled = true;
+                answered = device->pollStatus();
+            }
+
+            return [this, device, polled, answered] { pollFinished (device, polled, answered); };
+        });
     }
+}
+
+void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered)
+{
+    pollsInHand.erase (device.get());
+    logPendingAlarms (*device);
+
+    // A device cleared away or replaced meanwhile says nothing about the node.
+    if (! polled || getDevice (device->getMacAddress()) != device.get())
+        return;
+
+    // Only a change is looked up and shown: with a whole plant online, finding every node
+    // at every round would keep the message thread busy.
+    const auto shown = shownAnswers.find (device.get());
+
+    if (shown != shownAnswers.end() && shown->second == answered)
+        return;
+
+    shownAnswers[device.get()] = answered;
+
+    if (auto node = findDisplayNode (device->getMacAddress()); node.isValid())
+        node.setProperty (Online_RO, answered, nullptr);
+}
+
+void DeviceTree::logAlarm (W9Device& device, const juce::String& message, int level)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        eventLog.logEvent (device, message, level);
+        return;
+    }
+
+    // A poll on a worker: its completion writes the entry while the poll still keeps the
+    // object alive.
+    const std::lock_guard<std::mutex> lock (alarmLock);
+    pendingAlarms.push_back ({ &device, message, level });
+}
+
+void DeviceTree::logPendingAlarms (const ZVKDevice& device)
+{
+    std::vector<PendingAlarm> mine;
+
+    {
+        const std::lock_guard<std::mutex> lock (alarmLock);
+
+        for (auto it = pendingAlarms.begin(); it != pendingAlarms.end();)
+        {
+            if (it->device == &device)
+            {
+                mine.push_back (*it);
+                it = pendingAlarms.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+
+    for (auto& alarm : mine)
+        eventLog.logEvent (const_cast<ZVKDevice&> (device), alarm.message, alarm.level);
 }
 
 //==============================================================================
 void DeviceTree::psuStateChanged (W9Device* device, int supplyIndex, bool on)
 {
-    eventLog.logEvent (*device, juce::String::formatted ("PSU %d ", supplyIndex + 1) + (on ? "On" : "Fault"),
-                       on ? EventLog::ordinary : EventLog::fault);
+    logAlarm (*device, juce::String::formatted ("PSU %d ", supplyIndex + 1) + (on ? "On" : "Fault"),
+              on ? EventLog::ordinary : EventLog::fault);
 }
 
 void DeviceTree::videoReferenceChanged (W9Device* device, bool locked)
 {
-    eventLog.logEvent (*device, juce::String ("Video Reference ") + (locked ? "Locked" : "Unlocked"),
-                       locked ? EventLog::ordinary : EventLog::fault);
+    logAlarm (*device, juce::String ("Video Reference ") + (locked ? "Locked" : "Unlocked"),
+              locked ? EventLog::ordinary : EventLog::fault);
 }
 
 void DeviceTree::audioSyncChanged (W9Device* device, bool locked)
 {
-    eventLog.logEvent (*device, juce::String ("Audio Sync ") + (locked ? "Locked" : "Unlocked"),
-                       locked ? EventLog::ordinary : EventLog::fault);
+    logAlarm (*device, juce::String ("Audio Sync ") + (locked ? "Locked" : "Unlocked"),
+              locked ? EventLog::ordinary : EventLog::fault);
 }
 
 //==============================================================================
@@ -437,6 +732,14 @@ void DeviceTree::timerCallback (int timerID)
     else if (timerID == supervisionTimer)
     {
         superviseDevices();
+    }
+    else if (timerID == rebuildTimer)
+    {
+        rebuildNow();
+    }
+    else if (timerID == reconnectTimer)
+    {
+        reconnector->tick (juce::Time::getMillisecondCounter());
     }
     else if (timerID == saveTimer)
     {

@@ -6,6 +6,8 @@
 #include "comms/ZVKDevice.h"
 #include "comms/ZVKDeviceListener.h"
 #include "registry/DeviceIds.h"
+#include "registry/DeviceReconnector.h"
+#include "registry/DeviceWorkers.h"
 #include "registry/EventLog.h"
 #include "registry/UdpDiscovery.h"
 #include "update/ConfigurationFlows.h"
@@ -14,6 +16,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
 
 class FirmwareUpdates;
 class UserDialogs;
@@ -23,6 +28,11 @@ class UserDialogs;
     It owns the registry tree (saved as the known-device file), the display tree that the
     device view shows, and every device object. Views only write properties on display-tree
     nodes; the registry mirrors those writes into the registry tree and acts on requests.
+
+    Discovery answers, background reconnects and the supervision poll talk to the devices on
+    the registry's workers; their results reach the trees on the message thread. Each device
+    has one probe or connect at a time, and one poll at a time, which skips a round while
+    someone else is talking to the device.
 */
 class DeviceTree : public juce::ValueTree::Listener,
                    public SortTerms::Listener,
@@ -57,8 +67,13 @@ public:
     {
         saveTimer = 0,
         discoveryTimer = 2,
-        supervisionTimer = 3
+        supervisionTimer = 3,
+        reconnectTimer = 4,
+        rebuildTimer = 5
     };
+
+    /** Arrivals and changes in a burst rebuild the display tree at most once in this time. */
+    static constexpr int rebuildIntervalMs = 50;
 
     static inline const juce::String knownDeviceFile { "/ZVK Remote/ZVKRemote.xml" };
 
@@ -106,8 +121,24 @@ public:
     /** Reads the device's information, logs its arrival and files it (the registry owns it). */
     void deviceCameOnline (ZVKDevice* device);
 
-    /** Polls every device and keeps its node's Online_RO current (timer 3). */
+    /** Polls every device and keeps its node's Online_RO current (timer 3). The polls run on
+        the workers; a device whose last poll is still running is left out of this round.
+    */
     void superviseDevices();
+
+    /** An answer from mac at ip, from discovery or a reconnect: the model probe and the
+        connect run on the workers, then the device is filed as connectDevice would. While
+        one answer of a MAC text is being handled, further ones are merged into it.
+        finished, if given, is called on the message thread when the handling has ended.
+    */
+    void handleAnswer (const juce::String& ipAddress, const juce::String& macAddress,
+                       std::function<void()> finished = {});
+
+    /** True while an answer of this MAC text is being probed or its device connected. */
+    bool isHandlingAnswer (const juce::String& macAddress) const { return answersInHand.count (macAddress) != 0; }
+
+    DeviceWorkers& getWorkers() noexcept { return *workers; }
+    DeviceReconnector& getReconnector() noexcept { return *reconnector; }
 
     //==============================================================================
     juce::ValueTree findDeviceNode (const juce::String& macAddress) const;
@@ -151,8 +182,43 @@ private:
     template <class EthernetDevice>
     bool connectNewDevice (const juce::String& ipAddress, const juce::String& macAddress);
 
+    /** The connect step of handleAnswer, once the probe has given the model code. */
+    void connectAnswer (const juce::String& ipAddress, const juce::String& macAddress, const juce::String& modelCode,
+                        std::function<void()> finished);
+
+    template <class EthernetDevice>
+    void connectNewDeviceOnWorker (const juce::String& ipAddress, const juce::String& macAddress,
+                                   std::function<void()> finished);
+
+    void reconnectOnWorker (std::shared_ptr<ZVKDevice> device, const juce::String& macAddress, std::function<void()> finished);
+    void pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered);
+
+    /** W9 alarms met by a poll on a worker wait here for that poll's completion. */
+    void logAlarm (W9Device& device, const juce::String& message, int level);
+    void logPendingAlarms (const ZVKDevice& device);
+
     /** Logs the arrival of a device whose information was read, and files it. */
-    void fileArrival (ZVKDevice* device);
+    void fileArrival (const std::shared_ptr<ZVKDevice>& device, bool inBatch = false);
+
+    /** A device connected and read by a worker: filed with the next display rebuild. */
+    void arrivedOnWorker (const std::shared_ptr<ZVKDevice>& device);
+
+    /** Files a device object under its MAC text (the registry's part of addDevice). */
+    void fileDevice (const std::shared_ptr<ZVKDevice>& device, bool inBatch = false);
+
+    /** A rebuild now, or once rebuildIntervalMs have passed since the last one. */
+    void requestDisplayRebuild();
+
+    /** Files the waiting arrivals, if any, and rebuilds. */
+    void rebuildNow();
+
+    /** The map's owner of this object, or null when it is not filed. */
+    std::shared_ptr<ZVKDevice> owningPointerFor (ZVKDevice* device) const;
+
+    void answerHandled (const juce::String& macAddress, const std::function<void()>& finished);
+
+    /** One background attempt of the reconnector at a node's stored address. */
+    void reconnect (const juce::String& ipAddress, const juce::String& nodeMacAddress);
 
     void commsError (ZVKDevice*) override {}
     void psuStateChanged (W9Device* device, int supplyIndex, bool on) override;
@@ -174,7 +240,26 @@ private:
     juce::ValueTree displayTree { DeviceIds::Devices };
     std::unique_ptr<GroupComparator> groupComparator;
     juce::Array<Listener*> listeners;
-    std::map<juce::String, std::unique_ptr<ZVKDevice>> devices;
+    // Shared with the jobs under way on a device, which keep it alive until their completions
+    // have run; it dies on the message thread.
+    std::map<juce::String, std::shared_ptr<ZVKDevice>> devices;
+    std::set<juce::String> answersInHand;
+    std::set<const ZVKDevice*> pollsInHand;
+    std::map<const ZVKDevice*, bool> shownAnswers;
+    double lastRebuildMs = 0;
+    std::vector<std::shared_ptr<ZVKDevice>> waitingArrivals;
+
+    struct PendingAlarm
+    {
+        const ZVKDevice* device;
+        juce::String message;
+        int level;
+    };
+
+    std::mutex alarmLock;
+    std::vector<PendingAlarm> pendingAlarms;
+    std::unique_ptr<DeviceReconnector> reconnector;
+    std::unique_ptr<DeviceWorkers> workers;
     ConfigurationFlows configurationFlows { dialogs };
     DeviceChangeDetector deviceChangeDetector;
     EventLog eventLog { dialogs };

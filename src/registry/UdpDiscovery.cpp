@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -96,10 +97,23 @@ void UdpDiscovery::open (int port)
         boundPort = ntohs (local.sin_port);
     else
         boundPort = port;
+
+    // The system may cap this at its own limit; the reader keeps the buffer empty anyway.
+    const int bufferBytes = receiveBufferBytes;
+
+    if (::setsockopt (socketHandle, SOL_SOCKET, SO_RCVBUFFORCE, &bufferBytes, sizeof (bufferBytes)) != 0)
+        ::setsockopt (socketHandle, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof (bufferBytes));
+
+    reader = std::thread ([this] { readWhileOpen(); });
 }
 
 void UdpDiscovery::closeSocket()
 {
+    stopReading = true;
+
+    if (reader.joinable())
+        reader.join();
+
     if (socketHandle >= 0)
         ::close (socketHandle);
 
@@ -129,7 +143,7 @@ void UdpDiscovery::tick()
         return;
     }
 
-    receiveOne();
+    handOnWaiting();
 }
 
 void UdpDiscovery::sendRequest()
@@ -216,39 +230,80 @@ void UdpDiscovery::sendOnEverySegment()
     std::fflush (stderr);
 }
 
-void UdpDiscovery::receiveOne()
+void UdpDiscovery::readWhileOpen()
 {
-    juce::uint8 buffer[maxDatagramLength + 1];
-    sockaddr_in sender {};
-    socklen_t senderLength = sizeof (sender);
+    juce::Thread::setCurrentThreadName ("ZVK Discovery");
 
-    const auto received = ::recvfrom (socketHandle, buffer, maxDatagramLength, MSG_DONTWAIT,
-                                      reinterpret_cast<sockaddr*> (&sender), &senderLength);
-
-    if (received < 0)
+    while (! stopReading.load())
     {
-        const int error = errno;
+        pollfd p { socketHandle, POLLIN, 0 };
+        const auto ready = ::poll (&p, 1, 50);
 
-        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+        if (ready > 0)
+        {
+            if (! readWaiting())
+                ::usleep (50 * 1000);   // a lasting socket error must not spin
+        }
+        else if (ready < 0 && errno != EINTR)
+        {
+            reportError ("Socket error while waiting for discovery answers.", errno);
             return;
+        }
+    }
+}
 
-        // Discovery goes on: the next tick tries again. A lasting error is reported once.
-        if (error != lastReportedError)
-            reportError ("Socket error while trying to receive.", error);
+bool UdpDiscovery::readWaiting()
+{
+    for (;;)
+    {
+        Datagram d;
+        sockaddr_in sender {};
+        socklen_t senderLength = sizeof (sender);
 
-        lastReportedError = error;
-        return;
+        const auto received = ::recvfrom (socketHandle, d.bytes, maxDatagramLength, MSG_DONTWAIT,
+                                          reinterpret_cast<sockaddr*> (&sender), &senderLength);
+
+        if (received < 0)
+        {
+            const int error = errno;
+
+            if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+                return true;
+
+            // Discovery goes on: the next wake-up tries again. A lasting error is reported once.
+            if (error != lastReportedError)
+                reportError ("Socket error while trying to receive.", error);
+
+            lastReportedError = error;
+            return false;
+        }
+
+        lastReportedError = 0;
+
+        d.length = (int) received;
+        d.bytes[d.length] = 0;
+        std::memcpy (d.sender, &sender.sin_addr.s_addr, sizeof (d.sender));
+
+        const std::lock_guard<std::mutex> lock (waitingLock);
+
+        if (waiting.size() < maxWaitingDatagrams)
+            waiting.push_back (d);
+        else if (numDropped++ == 0)
+            report ("Discovery answers are arriving faster than they can be handled; some were dropped.\n");
+    }
+}
+
+void UdpDiscovery::handOnWaiting()
+{
+    std::deque<Datagram> batch;
+
+    {
+        const std::lock_guard<std::mutex> lock (waitingLock);
+        batch.swap (waiting);
     }
 
-    lastReportedError = 0;
-
-    const auto length = (int) received;
-    buffer[length] = 0;
-
-    juce::uint8 address[4];
-    std::memcpy (address, &sender.sin_addr.s_addr, sizeof (address));
-
-    for (int i = listeners.size(); --i >= 0;)
-        if (auto* l = listeners[i])
-            l->udpPacketReceived (buffer, length, address);
+    for (const auto& d : batch)
+        for (int i = listeners.size(); --i >= 0;)
+            if (auto* l = listeners[i])
+                l->udpPacketReceived (d.bytes, d.length, d.sender);
 }

@@ -2,9 +2,19 @@
 
 #include "registry/UdpRxListener.h"
 
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 /** The discovery socket: a non-blocking UDP socket on the discovery port that sends the
     one-byte request "D" to the broadcast address once and then hands every datagram that
-    arrives on the port to its listeners, one per tick.
+    arrives on the port to its listeners.
+
+    A reader thread takes datagrams off the socket as they arrive, so that a whole plant
+    answering one request at once is kept (the socket's own buffer, made large, is only the
+    second line); each tick hands everything read so far to the listeners, in arrival order,
+    on the thread that ticks.
 
     With the limited broadcast address 255.255.255.255 the request goes instead once out of
     every up, broadcast-capable IPv4 interface but loopback, to that interface's broadcast
@@ -29,7 +39,7 @@ public:
     void removeListener (UdpRxListener* listener);
 
     /** One step of the discovery cycle: the first tick sends the request, every later one
-        takes at most one waiting datagram.
+        hands on every datagram that has arrived.
     */
     void tick();
 
@@ -48,6 +58,17 @@ public:
     */
     static constexpr int maxDatagramLength = 255;
 
+    /** The receive buffer asked of the system, in bytes: room for a few thousand answers. */
+    static constexpr int receiveBufferBytes = 4 * 1024 * 1024;
+
+    /** Datagrams read but not yet handed on are kept up to this number; a flood beyond it is
+        dropped and reported rather than taking all memory.
+    */
+    static constexpr size_t maxWaitingDatagrams = 65536;
+
+    /** Datagrams dropped because too many were waiting. */
+    int getNumDropped() const noexcept { return numDropped.load(); }
+
     /** Confines every discovery socket of this process to the loopback interface: bound to
         127.0.0.1 and sending only to 127.x.x.x. The test programs call this first thing, so
         that nothing they run can reach a real network whatever addresses a test passes.
@@ -59,11 +80,25 @@ private:
     void open (int port);
     void sendRequest();
     void sendOnEverySegment();
-    void receiveOne();
+    void readWhileOpen();
+    bool readWaiting();
+    void handOnWaiting();
     void closeSocket();
+
+    struct Datagram
+    {
+        juce::uint8 bytes[maxDatagramLength + 1];
+        int length;
+        juce::uint8 sender[4];
+    };
 
     //==============================================================================
     juce::Array<UdpRxListener*> listeners;
+    std::mutex waitingLock;
+    std::deque<Datagram> waiting;
+    std::atomic<bool> stopReading { false };
+    std::atomic<int> numDropped { 0 };
+    std::thread reader;
     bool requestSent = false;
     int socketHandle = -1;
 

@@ -5,6 +5,7 @@
 bool ConfigurationTransfer::readConfiguration (BrowserDevice& device, juce::StringArray& lines)
 {
     lines.clearQuick();
+    const auto lock = device.lockExchanges();
 
     bool first = true;
     bool more = false;
@@ -31,6 +32,8 @@ bool ConfigurationTransfer::writeConfiguration (BrowserDevice& device, const juc
 {
     if (lines.isEmpty() || ! allLinesFit (lines))
         return false;
+
+    const auto lock = device.lockExchanges();
 
     for (const auto& line : lines)
     {

@@ -46,7 +46,13 @@ void UpdateBrowserFThread::run()
         return;
 
     browser->isUpdating = true;
-    const bool worked = flashImage (*browser, file);
+    bool worked = false;
+
+    {
+        const auto lock = browser->lockExchanges();
+        worked = flashImage (*browser, file);
+    }
+
     browser->isUpdating = false;
 
     result = worked;

@@ -1,5 +1,6 @@
 #include "DeviceSimulator.h"
 #include "LoopbackUdp.h"
+#include "SimRequestLog.h"
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/W9EthernetDevice.h"
 #include "registry/DeviceTree.h"
@@ -7,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace DeviceIds;
@@ -311,7 +315,7 @@ TEST_F (SupervisionTest, DeviceThatChangesItsAddressKeepsItsNode)
     EXPECT_EQ (entries[1].mac, mac (11));
 }
 
-TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickUntilItAnswersDiscoveryAgain)
+TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickAndComesBackByItself)
 {
     for (const std::string kind : { "w9", "browser" })
     {
@@ -344,14 +348,10 @@ TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickUntilItAn
         },
                                          2000));
 
-        // Answering polls again is not enough: supervision does not reconnect.
+        // Answering again is enough: the registry tries the stored address by itself, without
+        // any discovery request, and files the device through the normal path.
         command ("fault 0 none");
-        zvktest::pumpFor (1200);
-        EXPECT_FALSE (isOnline (11));
-        EXPECT_EQ (count (mac (11), "Came online"), 1);
-
-        rediscover();
-        ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (11); }, 5000));
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (11); }, 10000));
         EXPECT_EQ (count (mac (11), "Came online"), 2);
         zvktest::pumpFor (1100);
         EXPECT_TRUE (isOnline (11));
@@ -623,4 +623,200 @@ TEST_F (SupervisionTest, NewDeviceWhoseInformationReadFailsIsAFailedConnectionAn
         for (const auto& device : tree->getRegistryTree())
             EXPECT_TRUE (device.hasProperty (MacAddress)) << device.toXmlString();
     }
+}
+
+//==============================================================================
+TEST_F (SupervisionTest, AThousandAnswersToOneRequestAreAllFiled)
+{
+    // Addresses of their own, beside the fixture's: four blocks of 250.
+    const auto pid = (int) ::getpid();
+    const auto plantAddress = [pid] (int n) {
+        return "127." + std::to_string (20 + pid % 200) + "." + std::to_string (251 + n / 250) + "." + std::to_string (1 + n % 250);
+    };
+
+    constexpr int numDevices = 1000;
+    newSimulator();
+
+    for (int n = 0; n < numDevices; ++n)
+    {
+        auto spec = "browser@" + plantAddress (n) + ":" + std::to_string (tcpPort)
+                  + ",mac=" + juce::String::formatted ("02-5A-56-4C-%02X-%02X", n / 256, n % 256).toStdString() + ",http=none";
+        devsim::DeviceConfig deviceConfig;
+        std::string error;
+        ASSERT_TRUE (devsim::DeviceConfig::parse (spec, deviceConfig, error)) << error;
+        ASSERT_GE (simulator->addDevice (deviceConfig, &error), 0) << error;
+
+        if (tcpPort == 0)
+            tcpPort = simulator->getTcpPort (0);
+    }
+
+    start();
+
+    const auto online = [this] {
+        int n = 0;
+
+        for (const auto& node : tree->getRegistryTree())
+            n += (bool) node[Online_RO] ? 1 : 0;
+
+        return n;
+    };
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return online() == numDevices; }, 120000)) << online() << " online";
+    EXPECT_EQ (tree->getRegistryTree().getNumChildren(), numDevices);
+
+    // One request, one answer each: every device was probed once and connected once.
+    for (int n = 0; n < numDevices; n += 97)
+        EXPECT_EQ (simulator->getAcceptedConnections (n), 2) << n;
+}
+
+TEST_F (SupervisionTest, ADeviceAnsweringLateDoesNotDelayAnotherDevicesPolls)
+{
+    addDevice ("w9", 11);
+    addDevice ("browser", 12);
+    start();
+    ASSERT_TRUE (waitOnline ({ 11, 12 }));
+
+    // Every reply of the W9 now comes just inside the receive timeout: one poll of it takes
+    // seven times that.
+    command ("fault 0 late:900");
+    zvktest::pumpFor (600);
+
+    const auto polls = [this] {
+        int n = 0;
+
+        simulator->withDevice (1, [&n] (devsim::SimulatedDevice& d) {
+            for (const auto& e : devsim::SimRequestLog::entries (d))
+                n += e == "read status" ? 1 : 0;
+        });
+
+        return n;
+    };
+
+    const auto before = polls();
+    const auto start = juce::Time::getMillisecondCounter();
+    zvktest::pumpFor (3000);
+    const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+
+    // The browser device is still asked at the poll rate (one every 500 ms).
+    EXPECT_GE (polls() - before, elapsed / 500 - 2) << elapsed << " ms";
+    EXPECT_TRUE (isOnline (12));
+    command ("fault 0 none");
+}
+
+TEST_F (SupervisionTest, DeviceSilencedThenOffTheNetworkComesBackByItselfAndIsLogged)
+{
+    addDevice ("browser", 12, "name=Returning");
+    start();
+    ASSERT_TRUE (waitOnline ({ 12 }));
+
+    command ("fault 0 silent");
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! isOnline (12); }, 5000));
+
+    command ("fault 0 refuse");
+    zvktest::pumpFor (3000);
+    EXPECT_FALSE (isOnline (12));
+
+    command ("fault 0 none");
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (12); }, 15000));
+
+    const auto entries = logEntries();
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[1].message, "Came online");
+    EXPECT_EQ (entries[1].mac, mac (12));
+    EXPECT_EQ (entries[1].ip, juce::String (address (12)));
+    EXPECT_EQ (entries[1].name, "Returning");
+    EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 1);
+}
+
+TEST_F (SupervisionTest, DeviceAtAStoredAddressIsFiledUnderTheMacItAnswersWith)
+{
+    addDevice ("browser", 12);
+    start();
+    ASSERT_TRUE (waitOnline ({ 12 }));
+    auto* before = tree->getDevice (mac (12));
+
+    // Another device takes the address while the first is away.
+    simulator->stop();
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! isOnline (12); }, 3000));
+
+    newSimulator();
+    addDevice ("browser", 12, "name=Newcomer,fault=udp-silent", 40);
+    start();
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (40); }, 15000)) << tree->getRegistryTree().toXmlString();
+    EXPECT_EQ (node (40)[IPAddress].toString(), juce::String (address (12)));
+    EXPECT_EQ (count (mac (40), "Came online"), 1);
+    EXPECT_EQ (count (mac (12), "Came online"), 1);
+
+    // The first device keeps its own node and object, offline, and is not taken for the other.
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! isOnline (12); }, 3000));
+    EXPECT_EQ (tree->getDevice (mac (12)), before);
+    EXPECT_NE (tree->getDevice (mac (40)), nullptr);
+    EXPECT_NE (tree->getDevice (mac (40)), before);
+
+    // Its further attempts meet the other device, which is online already: nothing is logged.
+    zvktest::pumpFor (2500);
+    EXPECT_EQ (count (mac (40), "Came online"), 1);
+    EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 2);
+}
+
+TEST_F (SupervisionTest, QuittingWhileFiftyConnectsHangTakesUnderTwoSeconds)
+{
+    addDevice ("browser", 12);
+    start();
+    ASSERT_TRUE (waitOnline ({ 12 }));
+
+    // A host whose connects never complete: a listener with a full queue drops every SYN.
+    const auto hangAddress = address (60);
+    const int listener = ::socket (AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE (listener, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    ::inet_pton (AF_INET, hangAddress.c_str(), &at.sin_addr);
+    ASSERT_EQ (::bind (listener, reinterpret_cast<sockaddr*> (&at), sizeof (at)), 0);
+    ASSERT_EQ (::listen (listener, 0), 0);
+    socklen_t length = sizeof (at);
+    ::getsockname (listener, reinterpret_cast<sockaddr*> (&at), &length);
+
+    std::vector<int> fillers;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect (fd, reinterpret_cast<sockaddr*> (&at), sizeof (at));
+        fillers.push_back (fd);
+    }
+
+    ::usleep (100 * 1000);
+
+    // The hanging host listens on another port than the devices': give the tree that port.
+    tree.reset();
+    DeviceTree::Options o;
+    o.devicePort = ntohs (at.sin_port);
+    o.discoveryPort = 0;
+    o.broadcastAddress = "127.0.0.250";
+    tree = std::make_unique<DeviceTree> (dialogs, o);
+    ASSERT_TRUE (node (12).isValid());
+
+    for (int i = 0; i < 50; ++i)
+        tree->handleAnswer (juce::String (hangAddress), juce::String::formatted ("02-5A-56-4D-00-%02X", i));
+
+    zvktest::pumpFor (500);
+    EXPECT_EQ (tree->getWorkers().getNumOutstanding(), 50);   // still connecting
+
+    const auto quitStart = juce::Time::getMillisecondCounter();
+    tree.reset();
+    const auto quitMs = juce::Time::getMillisecondCounter() - quitStart;
+    EXPECT_LT (quitMs, 2000u);
+
+    auto stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
+    ASSERT_NE (stored, nullptr);
+
+    for (auto* e : stored->getChildIterator())
+        EXPECT_EQ (e->getStringAttribute ("Online_RO"), "0") << e->toString();
+
+    for (auto fd : fillers)
+        ::close (fd);
+
+    ::close (listener);
 }

@@ -102,7 +102,7 @@ TEST (UdpDiscovery, OwnRequestComesBackToTheSocketAsAOneByteDatagram)
     EXPECT_EQ (listener.packets[0].length, 1);
 }
 
-TEST (UdpDiscovery, EachTickHandsOnAtMostOneDatagramWithTheSenderAddress)
+TEST (UdpDiscovery, EachTickHandsOnEveryWaitingDatagramInOrderWithTheSenderAddress)
 {
     UdpDiscovery discovery (0, "127.0.0.250");
     RecordingListener listener;
@@ -114,8 +114,7 @@ TEST (UdpDiscovery, EachTickHandsOnAtMostOneDatagramWithTheSenderAddress)
     ASSERT_TRUE (b.send (LoopbackUdp::discoveryReply ("00-1A-2B-3C-4D-02"), discovery.getPort()));
     ::usleep (50 * 1000);
 
-    discovery.tick();
-    ASSERT_EQ (listener.packets.size(), 1u);
+    EXPECT_EQ (listener.packets.size(), 0u);   // handed on by a tick only, on the ticking thread
     discovery.tick();
     ASSERT_EQ (listener.packets.size(), 2u);
     discovery.tick();
@@ -126,6 +125,39 @@ TEST (UdpDiscovery, EachTickHandsOnAtMostOneDatagramWithTheSenderAddress)
     EXPECT_EQ (listener.packets[0].bytes.substr (17, 17), "00-1A-2B-3C-4D-01");
     EXPECT_EQ (listener.packets[0].sender, "127.0.0.7");
     EXPECT_EQ (listener.packets[1].sender, "127.0.0.8");
+}
+
+TEST (UdpDiscovery, BurstOfAThousandAnswersBetweenTwoTicksIsKeptWhole)
+{
+    UdpDiscovery discovery (0, "127.0.0.250");
+    RecordingListener listener;
+    discovery.addListener (&listener);
+    discovery.tick();
+
+    // All at once, as a plant answers one request, with no tick in between: the socket's
+    // default buffer alone holds a few hundred of these.
+    LoopbackUdp plant ("127.0.0.9");
+    constexpr int numAnswers = 1000;
+
+    for (int i = 0; i < numAnswers; ++i)
+        ASSERT_TRUE (plant.send (LoopbackUdp::discoveryReply (juce::String::formatted ("02-5A-00-00-%02X-%02X", i / 256, i % 256).toStdString()),
+                                 discovery.getPort()));
+
+    ::usleep (300 * 1000);
+
+    for (int i = 0; i < 50 && listener.packets.size() < (size_t) numAnswers; ++i)
+    {
+        discovery.tick();
+        ::usleep (10 * 1000);
+    }
+
+    ASSERT_EQ (listener.packets.size(), (size_t) numAnswers);
+    EXPECT_EQ (discovery.getNumDropped(), 0);
+
+    for (int i = 0; i < numAnswers; ++i)
+        ASSERT_EQ (listener.packets[(size_t) i].bytes.substr (17, 17),
+                   juce::String::formatted ("02-5A-00-00-%02X-%02X", i / 256, i % 256).toStdString())
+            << "in arrival order";
 }
 
 TEST (UdpDiscovery, DatagramsAreCutToFitTheBufferAndItsTerminator)

@@ -36,7 +36,16 @@ void W9Page::timerCallback()
 
 void W9Page::refresh()
 {
-    if (auto* d = getReadableDevice())
+    auto* d = getReadableDevice();
+
+    // A device that stopped answering closed its connection: the page waits until the registry
+    // has it back rather than sit out a receive timeout on the message thread at every tick.
+    if (d == nullptr || ! d->isConnected())
+        return;
+
+    // While the registry's poll or anyone else talks to the device this tick is skipped, not
+    // waited for; the next one reads again. Holding the lock keeps the tick's reads together.
+    if (const auto lock = d->tryLockExchanges(); lock.owns_lock())
         refreshFrom (*d);
 }
 

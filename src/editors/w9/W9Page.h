@@ -9,7 +9,9 @@
     Refresh: a page polls its device on its own timer, at its own interval, only while it is
     visible (the tabbed frame shows one page at a time), and not at all while no device is
     bound, the device is gone or it is in its update mode. The tick reads the values and sets
-    the controls without a change notification, so that showing a value never writes it.
+    the controls without a change notification, so that showing a value never writes it. A tick
+    reads nothing while the device's connection is closed (it stopped answering), and is
+    skipped while another thread talks to the device; its reads run without anything between.
 
     Write: a page calls writeParameter once per user change of a control and never from a
     refresh; nothing is sent without a live device, or to a device in its update mode.

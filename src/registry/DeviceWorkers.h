@@ -1,0 +1,64 @@
+#pragma once
+
+#include "registry/JuceCore.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+/** The registry's device exchanges off the message thread: a bounded pool of worker threads,
+    and a queue that brings each job's result back to the message thread.
+
+    A job runs on a worker and returns a completion (or nothing), which then runs on the
+    message thread. Only completions may touch the registry's trees. A job's captures are
+    released on the worker before its completion can run, and the completion is destroyed on
+    the message thread, so that an object a job keeps alive never dies on a worker.
+
+    Stopping makes every connect of the workers give up at once; exchanges already under way
+    end within their receive timeout. Completions that have not run by then are dropped.
+*/
+class DeviceWorkers : private juce::AsyncUpdater
+{
+public:
+    using Completion = std::function<void()>;
+    using Job = std::function<Completion()>;
+
+    /** At most this many exchanges (connects included) run at a time. */
+    static constexpr int defaultNumThreads = 64;
+
+    explicit DeviceWorkers (int numThreads = defaultNumThreads);
+    ~DeviceWorkers() override;
+
+    /** Queues a job; ignored once stopped. */
+    void run (Job job);
+
+    /** Queues work for the message thread alone; callable from any thread. */
+    void post (Completion completion);
+
+    /** Ends all work: waiting jobs are dropped, running connects give up, and this waits for
+        the running jobs to return. Call on the message thread.
+    */
+    void stop();
+
+    bool isStopping() const noexcept { return stopping.load(); }
+
+    /** Jobs queued or running, and completions not yet run; lets tests and the benchmark wait. */
+    int getNumOutstanding() const noexcept { return outstanding.load(); }
+
+    /** A message-thread callback runs completions for at most this long before it lets the
+        message loop go on with other events.
+    */
+    static constexpr double completionSliceMs = 8.0;
+
+private:
+    void handleAsyncUpdate() override;
+
+    std::atomic<bool> stopping { false };
+    std::atomic<int> outstanding { 0 };
+    std::mutex completionLock;
+    std::vector<Completion> completions;
+    juce::ThreadPool pool;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceWorkers)
+};
