@@ -302,8 +302,12 @@ void DeviceTree::rebuildNow()
     auto arrivals = std::move (waitingArrivals);
     waitingArrivals.clear();
 
-    for (auto& device : arrivals)
-        fileArrival (device, true);
+    {
+        const EventLog::ScopedBatch batch (eventLog);
+
+        for (auto& device : arrivals)
+            fileArrival (device, true);
+    }
 
     sortTerms.setDeviceTree (registryTree);
     rebuildDisplayTree();

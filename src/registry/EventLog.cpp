@@ -98,25 +98,59 @@ bool EventLog::append (const Entry& entry)
     if (! juce::XmlElement::isValidXmlName (tag))
         return false;
 
+    if (batchDepth > 0)
+    {
+        batched.push_back ({ entry, tag, time });
+        return true;
+    }
+
+    return write ({ { entry, tag, time } });
+}
+
+bool EventLog::write (const std::vector<TimedEntry>& entries)
+{
     auto root = readDocument();
 
     if (root == nullptr)
         return false;
 
-    auto* deviceElement = findDeviceElement (*root, tag, entry.macAddress);
-
-    if (deviceElement == nullptr)
+    for (const auto& e : entries)
     {
-        deviceElement = root->createNewChildElement (tag);
-        deviceElement->setAttribute ("MacAddress", entry.macAddress);
+        auto* deviceElement = findDeviceElement (*root, e.tag, e.entry.macAddress);
+
+        if (deviceElement == nullptr)
+        {
+            deviceElement = root->createNewChildElement (e.tag);
+            deviceElement->setAttribute ("MacAddress", e.entry.macAddress);
+        }
+
+        auto* log = deviceElement->createNewChildElement ("Log");
+        log->setAttribute ("Level", e.entry.level);
+        log->setAttribute ("IP", e.entry.ipAddress);
+        log->setAttribute ("Name", e.entry.name);
+        log->setAttribute ("Msg", e.entry.message);
+        log->setAttribute ("Time", e.time);
     }
 
-    auto* log = deviceElement->createNewChildElement ("Log");
-    log->setAttribute ("Level", entry.level);
-    log->setAttribute ("IP", entry.ipAddress);
-    log->setAttribute ("Name", entry.name);
-    log->setAttribute ("Msg", entry.message);
-    log->setAttribute ("Time", time);
-
     return TreeFiles::replaceFileContent (file, root->toString (logFormat()));
+}
+
+//==============================================================================
+EventLog::ScopedBatch::ScopedBatch (EventLog& l) : log (l)
+{
+    ++log.batchDepth;
+}
+
+EventLog::ScopedBatch::~ScopedBatch()
+{
+    if (--log.batchDepth > 0 || log.batched.empty())
+        return;
+
+    auto entries = std::move (log.batched);
+    log.batched.clear();
+
+    if (log.file.isDirectory())
+        return;
+
+    log.write (entries);
 }

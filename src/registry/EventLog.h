@@ -9,8 +9,9 @@ class ZVKDevice;
     folder, a "W9Log" document with one element per device and one "Log" element per entry.
 
     The file is chosen once, when the log is opened; a run that goes past midnight keeps
-    writing to the file of its start day. Every entry re-reads and rewrites the whole file,
-    through a temporary file, so a crash mid-write cannot lose the earlier entries.
+    writing to the file of its start day. Every entry (or batch of entries) re-reads and
+    rewrites the whole file, through a temporary file, so a crash mid-write cannot lose the
+    earlier entries.
 */
 class EventLog
 {
@@ -46,6 +47,20 @@ public:
     /** Appends one entry; returns false when it could not be written. */
     bool append (const Entry& entry);
 
+    /** While one lives, entries keep their time but are written together when the last one
+        ends: a burst of arrivals rewrites the file once instead of once per device.
+    */
+    class ScopedBatch
+    {
+    public:
+        explicit ScopedBatch (EventLog& log);
+        ~ScopedBatch();
+
+    private:
+        EventLog& log;
+        JUCE_DECLARE_NON_COPYABLE (ScopedBatch)
+    };
+
     juce::File getFile() const { return file; }
 
     /** The last unreadable log file that was renamed to keep its entries, if any. */
@@ -58,7 +73,17 @@ public:
     static juce::String formatTime (juce::Time time);
 
 private:
+    struct TimedEntry
+    {
+        Entry entry;
+        juce::String tag, time;
+    };
+
     std::unique_ptr<juce::XmlElement> readDocument();
+    bool write (const std::vector<TimedEntry>& entries);
+
+    int batchDepth = 0;
+    std::vector<TimedEntry> batched;
 
     juce::File file;
     juce::File unreadableFileKept;
