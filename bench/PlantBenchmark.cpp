@@ -12,7 +12,7 @@
 // every device prints FAILED and exits with status 1.
 #include "PingPong.h"
 #include "PlantProbe.h"
-#include "DeviceSimulator.h"
+#include "PlantSimulator.h"
 #include "SimPlant.h"
 #include "comms/DeviceEventSource.h"
 #include "registry/DeviceTree.h"
@@ -254,10 +254,11 @@ private:
 
         devsim::SimPlant::raiseOpenFileLimit (devsim::SimPlant::filesNeeded (plant.size()) * 2);
 
+        // The registry asks on loopback's broadcast address, which every shard of the plant hears.
         devsim::DeviceSimulator::Options o;
-        o.udpAddress = devsim::SimPlant::nextAddress (devsim::SimPlant::nextAddress (plant.back().address));
+        o.udpAddress = "127.255.255.255";
         o.udpPort = 0;
-        simulator = std::make_unique<devsim::DeviceSimulator> (o);
+        simulator = std::make_unique<devsim::PlantSimulator> (o);
 
         // The registry asks every device on one port: the first device's free port serves all.
         for (auto& device : plant)
@@ -492,7 +493,7 @@ private:
 
     ConfigFolder config;
     PrintingDialogs dialogs;
-    std::unique_ptr<devsim::DeviceSimulator> simulator;
+    std::unique_ptr<devsim::PlantSimulator> simulator;
     std::unique_ptr<DeviceTree> tree;
     std::vector<devsim::DeviceConfig> devices;
     std::vector<std::string> macs;
@@ -589,6 +590,7 @@ int main (int argc, char** argv)
     if (sizes.empty())
         sizes = { 10, 100, 1000 };
 
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);   // progress shows while a long run goes on
     std::signal (SIGPIPE, SIG_IGN);
     juce::ScopedJuceInitialiser_GUI juce;
     LoopIdleMeter::watchThisThread();
