@@ -220,15 +220,25 @@ void DeviceTree::fileDevice (const std::shared_ptr<ZVKDevice>& owner, bool inBat
         rebuildDisplayTree();
     }
 
-    if (device->getTypeName() == W9.toString())
+    // The display node of a batch is fresh only after the batch's rebuild.
+    if (! inBatch)
+        showUpdateState (*device);
+
+    if (! inBatch)
+        saveDevices();
+}
+
+void DeviceTree::showUpdateState (ZVKDevice& device)
+{
+    if (device.getTypeName() == W9.toString())
     {
-        if (auto displayNode = findDisplayNode (key); displayNode.isValid())
+        if (auto displayNode = findDisplayNode (device.getMacAddress()); displayNode.isValid())
         {
-            if (device->isInUpdateMode)
+            if (device.isInUpdateMode)
             {
                 displayNode.setProperty (DeviceUpdateProgress_RO, 0, nullptr);
 
-                if (auto* w9 = dynamic_cast<W9Device*> (device))
+                if (auto* w9 = dynamic_cast<W9Device*> (&device))
                     firmwareUpdates->w9InUpdateMode (*w9);
             }
             else
@@ -237,9 +247,6 @@ void DeviceTree::fileDevice (const std::shared_ptr<ZVKDevice>& owner, bool inBat
             }
         }
     }
-
-    if (! inBatch)
-        saveDevices();
 }
 
 //==============================================================================
@@ -311,6 +318,11 @@ void DeviceTree::rebuildNow()
 
     sortTerms.setDeviceTree (registryTree);
     rebuildDisplayTree();
+
+    for (auto& device : arrivals)
+        if (owningPointerFor (device.get()) == device)
+            showUpdateState (*device);
+
     saveDevices();
 }
 

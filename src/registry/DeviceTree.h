@@ -212,6 +212,9 @@ private:
     /** Files the waiting arrivals, if any, and rebuilds. */
     void rebuildNow();
 
+    /** Shows on a W9's display node whether it waits in its update mode. */
+    void showUpdateState (ZVKDevice& device);
+
     /** The map's owner of this object, or null when it is not filed. */
     std::shared_ptr<ZVKDevice> owningPointerFor (ZVKDevice* device) const;
 
