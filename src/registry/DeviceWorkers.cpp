@@ -3,8 +3,9 @@
 #include "comms/ZVKEthernetDevice.h"
 
 DeviceWorkers::DeviceWorkers (int numThreads)
-    : pool (juce::jmax (1, numThreads))
 {
+    for (int i = 0; i < juce::jmax (1, numThreads); ++i)
+        threads.emplace_back ([this] { work(); });
 }
 
 DeviceWorkers::~DeviceWorkers()
@@ -19,14 +20,35 @@ void DeviceWorkers::run (Job job)
 
     ++outstanding;
 
-    pool.addJob ([this, job = std::move (job)]() mutable {
-        Completion completion;
+    {
+        const std::lock_guard<std::mutex> lock (jobLock);
+        jobs.push_back (std::move (job));
+    }
 
-        if (! stopping.load())
+    jobWaiting.notify_one();
+}
+
+void DeviceWorkers::work()
+{
+    juce::Thread::setCurrentThreadName ("ZVK Device I/O");
+    const ZVKEthernetDevice::ScopedStopFlag stopFlag (stopping);
+
+    for (;;)
+    {
+        Job job;
+
         {
-            const ZVKEthernetDevice::ScopedStopFlag stopFlag (stopping);
-            completion = job();
+            std::unique_lock<std::mutex> lock (jobLock);
+            jobWaiting.wait (lock, [this] { return stopping.load() || ! jobs.empty(); });
+
+            if (stopping.load())
+                return;
+
+            job = std::move (jobs.front());
+            jobs.pop_front();
         }
+
+        auto completion = job();
 
         // What the job holds goes here, on the worker, while the completion still holds its
         // own references: the completion runs and dies on the message thread.
@@ -36,7 +58,7 @@ void DeviceWorkers::run (Job job)
             post (std::move (completion));
 
         --outstanding;
-    });
+    }
 }
 
 void DeviceWorkers::post (Completion completion)
@@ -56,8 +78,29 @@ void DeviceWorkers::post (Completion completion)
 
 void DeviceWorkers::stop()
 {
-    stopping = true;
-    pool.removeAllJobs (true, 10000);
+    {
+        const std::lock_guard<std::mutex> lock (jobLock);
+        stopping = true;
+    }
+
+    jobWaiting.notify_all();
+
+    for (auto& t : threads)
+        if (t.joinable())
+            t.join();
+
+    threads.clear();
+
+    std::deque<Job> waitingJobs;
+
+    {
+        const std::lock_guard<std::mutex> lock (jobLock);
+        waitingJobs.swap (jobs);
+    }
+
+    outstanding -= (int) waitingJobs.size();
+    waitingJobs.clear();
+
     cancelPendingUpdate();
 
     std::vector<Completion> dropped;

@@ -3,8 +3,11 @@
 #include "registry/JuceCore.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 /** The registry's device exchanges off the message thread: a bounded pool of worker threads,
@@ -53,12 +56,19 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    void work();
 
     std::atomic<bool> stopping { false };
     std::atomic<int> outstanding { 0 };
     std::mutex completionLock;
     std::vector<Completion> completions;
-    juce::ThreadPool pool;
+
+    // A job wakes one idle worker: a pool that woke all of them for every job kept the
+    // message thread busy with a whole plant's polls.
+    std::mutex jobLock;
+    std::condition_variable jobWaiting;
+    std::deque<Job> jobs;
+    std::vector<std::thread> threads;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceWorkers)
 };
