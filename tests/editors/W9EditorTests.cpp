@@ -6,6 +6,9 @@
 #include "editors/w9/W9Editor.h"
 #include "registry/DeviceIds.h"
 
+#include <thread>
+#include <unistd.h>
+
 using namespace zvktest;
 
 namespace
@@ -290,6 +293,60 @@ TEST_F (W9EditorTest, AFailedStatusPollEndsTheTickAndKeepsTheLamps)
     EXPECT_EQ (takeRequests(), Requests ({ "read 1292" }));
     EXPECT_EQ (status.getLamp (StatusComponent::locked12).getState(), LedComponent::on);   // its initial state
     EXPECT_EQ (status.getInputMeter (0).getLevel(), 0.0f);
+}
+
+TEST_F (W9EditorTest, APagesTicksAndAnotherThreadsPollsOfOneDeviceNeverInterleave)
+{
+    auto& status = openQuiet().getStatusPage();
+    takeRequests();
+
+    // The registry polls from its workers while the page reads on the message thread.
+    constexpr int numPolls = 100, numTicks = 20;
+    std::thread poller ([this] {
+        for (int i = 0; i < numPolls; ++i)
+            device->pollStatus();
+    });
+
+    for (int i = 0; i < numTicks; ++i)
+    {
+        status.refresh();
+        ::usleep (2000);
+    }
+
+    poller.join();
+    status.refresh();   // at least one tick finds the device free
+
+    // Every exchange whole and in its place: the log is nothing but whole ticks and whole polls.
+    const auto list = takeRequests();
+    const Requests poll (statusTick.begin(), statusTick.begin() + 7);
+    size_t at = 0;
+    int ticks = 0, polls = 0;
+
+    const auto startsWith = [&list] (size_t from, const Requests& sequence) {
+        return list.size() - from >= sequence.size() && std::equal (sequence.begin(), sequence.end(), list.begin() + (std::ptrdiff_t) from);
+    };
+
+    while (at < list.size())
+    {
+        if (startsWith (at, statusTick))
+        {
+            at += statusTick.size();
+            ++ticks;
+        }
+        else if (startsWith (at, poll))
+        {
+            at += poll.size();
+            ++polls;
+        }
+        else
+        {
+            FAIL() << "interleaved at request " << at << ": " << ::testing::PrintToString (Requests (list.begin() + (std::ptrdiff_t) at, list.end()));
+        }
+    }
+
+    EXPECT_EQ (polls, numPolls);
+    EXPECT_GE (ticks, 1);
+    EXPECT_EQ (simulator.getViolationCount(), 0);
 }
 
 //==============================================================================
