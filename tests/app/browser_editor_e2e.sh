@@ -11,6 +11,8 @@
 #
 # Usage: browser_editor_e2e.sh PROGRAM SIMULATOR SOURCE_DIR [SHOT_DIR]
 set -euo pipefail
+# shellcheck source=bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -26,7 +28,7 @@ if [ "${1:-}" = "--inside" ]; then
     {
         local wid=""
         for _ in $(seq 1 150); do
-            wid="$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)"
+            wid="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
             [ -n "$wid" ] && { echo "$wid"; return 0; }
             sleep 0.2
         done
@@ -145,7 +147,7 @@ grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start
 
 # The program with its real defaults, its files and its browser's files in folders of its own.
 ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$work/home" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" \
+    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" \
     || fail "the program's part failed"
 
 python3 - "$folder/ZVKRemote.xml" "$browser_mac" << 'PY' || fail "the editor's state was not stored"

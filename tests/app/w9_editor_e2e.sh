@@ -10,6 +10,8 @@
 #
 # Usage: w9_editor_e2e.sh PROGRAM SIMULATOR SOURCE_DIR [SHOT_DIR]
 set -euo pipefail
+# shellcheck source=bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -47,7 +49,7 @@ if [ "${1:-}" = "--inside" ]; then
     {
         local wid=""
         for _ in $(seq 1 150); do
-            wid="$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)"
+            wid="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
             [ -n "$wid" ] && { echo "$wid"; return 0; }
             sleep 0.2
         done
@@ -167,7 +169,7 @@ grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start
 
 # The program with its real defaults, its files in folders of its own.
 ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$work/home" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" &
+    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" &
 inside_pid=$!
 
 # Watches the simulator's request log for what each page must read, and tells the program's side.
