@@ -20,3 +20,14 @@ target_compile_definitions (zvk_juce
     INTERFACE $<TARGET_PROPERTY:zvk_juce,COMPILE_DEFINITIONS>)
 target_include_directories (zvk_juce INTERFACE $<TARGET_PROPERTY:zvk_juce,INCLUDE_DIRECTORIES>)
 target_compile_options (zvk_juce PRIVATE -w)
+
+# The sanitizer builds leave JUCE as it is in the plain build (see the top-level list), with one
+# exception: threads start, wait for each other and hand messages over inside these modules, and
+# ThreadSanitizer reports every such hand-over as a race unless it sees that code.
+if (ZVK_TSAN)
+    set_source_files_properties (
+        ${JUCE_MODULES_DIR}/juce_core/juce_core.cpp
+        ${JUCE_MODULES_DIR}/juce_events/juce_events.cpp
+        ${JUCE_MODULES_DIR}/juce_data_structures/juce_data_structures.cpp
+        PROPERTIES COMPILE_OPTIONS "-fsanitize=thread;-fno-omit-frame-pointer")
+endif()
