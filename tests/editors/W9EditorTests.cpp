@@ -63,8 +63,20 @@ TEST_F (W9EditorTest, BindingShowsTheDeviceModeAtOnce)
     set (517, 4.0f);
     auto& frame = openQuiet();
 
-    // Signal Flow read its mode during the binding; the Status page reads only from its timer.
-    EXPECT_EQ (takeRequests(), Requests ({ "read 517" }));
+    // The binding read Signal Flow's mode, then the Presets page and last the Setup page; the
+    // Status page reads only from its timer.
+    Requests binding { "read 517" };
+
+    for (int p = 1; p <= 8; ++p)
+    {
+        binding.push_back ("read " + std::to_string (769 + p));
+        binding.push_back ("name " + std::to_string (p));
+    }
+
+    for (const auto* read : { "read 1024", "read 1025", "read 1026", "read 518", "read 1029", "read 1035" })
+        binding.push_back (read);
+
+    EXPECT_EQ (takeRequests(), binding);
     EXPECT_EQ (frame.getSignalPage().getMode(), 4);
     EXPECT_TRUE (frame.getSignalPage().getDiagram().getImage().isValid());
     EXPECT_EQ (frame.getSignalPage().getModeSelector().getText(), "Downmix with AutoDetect and CrossFade");

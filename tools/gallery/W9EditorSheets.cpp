@@ -48,13 +48,15 @@ int writePresetsAndSetup (devsim::DeviceSimulator& simulator, W9Component& frame
         textEditor->setHighlightedRegion ({ 8, 12 });
     }
 
+    // Off screen the label would take the typed text as confirmed at the next message (it has
+    // no keyboard focus), so the picture is taken before any message runs.
     frame.getPresetPage().refresh();   // a refresh leaves the typing alone
-    pumpMessages (50);
     failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-presets-editing.png")) ? 0 : 1;
     label.hideEditor (true);
 
+    // The Setup page reads on its timer (500 ms), not on being shown.
     frame.setCurrentTabIndex (W9Component::setupTab);
-    pumpMessages (100);
+    pumpMessages (700);
     failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-setup.png")) ? 0 : 1;
 
     return failures;
