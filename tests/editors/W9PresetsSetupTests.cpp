@@ -119,8 +119,7 @@ TEST_F (W9PresetsTest, BindingShowsTheInitialLayoutThenTheDeviceValues)
         EXPECT_EQ (unbound.getSelector (p).getName(), "GPI1");
     }
 
-    const juce::Point<int> anchors[] = { { 34, 60 }, { 174, 60 }, { 314, 60 }, { 454, 60 },
-                                         { 34, 240 }, { 174, 240 }, { 314, 240 }, { 454, 240 } };
+    const juce::Point<int> anchors[] = { { 34, 60 }, { 174, 60 }, { 314, 60 }, { 454, 60 }, { 34, 240 }, { 174, 240 }, { 314, 240 }, { 454, 240 } };
 
     for (int p = 1; p <= 8; ++p)
     {

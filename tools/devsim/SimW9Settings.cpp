@@ -46,8 +46,7 @@ std::string checkWrite (int number, float value)
             continue;
 
         if (! std::isfinite (value) || value != std::floor (value) || value < (float) r.lowest || value > (float) r.highest)
-            return "write parameter: " + std::to_string (value) + " is no " + r.what + " (" + std::to_string (number)
-                 + " takes " + std::to_string (r.lowest) + " to " + std::to_string (r.highest) + ")";
+            return "write parameter: " + std::to_string (value) + " is no " + r.what + " (" + std::to_string (number) + " takes " + std::to_string (r.lowest) + " to " + std::to_string (r.highest) + ")";
     }
 
     return {};
@@ -63,8 +62,7 @@ bool runCommand (SimulatedDevice& device, const std::string& line, const std::ve
         answer = "ok 8";
 
         for (int p = 1; p <= 8; ++p)
-            answer += "\n" + std::to_string (p) + " gpi=" + std::to_string ((int) device.getParameter (769 + p)) + " name="
-                    + printable (device.getPresetName (p));
+            answer += "\n" + std::to_string (p) + " gpi=" + std::to_string ((int) device.getParameter (769 + p)) + " name=" + printable (device.getPresetName (p));
 
         return true;
     }
