@@ -7,7 +7,7 @@ const char* const PresetComponent::nameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZa
 
 namespace
 {
-juce::Image badge (const char* data, int size)
+juce::Image compiledImage (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
 }
@@ -25,9 +25,9 @@ juce::Point<int> anchorOf (int preset)
 PresetComponent::PresetComponent()
     : W9Page (1000, true)
 {
-    const auto getImage = badge (BinaryData::GetBadge_png, BinaryData::GetBadge_pngSize);
-    const auto setImage = badge (BinaryData::SetBadge_png, BinaryData::SetBadge_pngSize);
-    const auto gpiImage = badge (BinaryData::GpiIcon_png, BinaryData::GpiIcon_pngSize);
+    const auto getImage = compiledImage (BinaryData::GetBadge_png, BinaryData::GetBadge_pngSize);
+    const auto setImage = compiledImage (BinaryData::SetBadge_png, BinaryData::SetBadge_pngSize);
+    const auto gpiImage = compiledImage (BinaryData::GpiIcon_png, BinaryData::GpiIcon_pngSize);
 
     for (int p = 1; p <= numPresets; ++p)
     {
