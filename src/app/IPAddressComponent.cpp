@@ -50,6 +50,14 @@ juce::String IPAddressComponent::getAddress() const
     return octets.joinIntoString (".");
 }
 
+void IPAddressComponent::setAddress (const juce::String& dottedText)
+{
+    const auto parts = juce::StringArray::fromTokens (dottedText, ".", {});
+
+    for (int i = 0; i < fields.size(); ++i)
+        fields[i]->setText (parts[i], juce::dontSendNotification);
+}
+
 void IPAddressComponent::startEditing()
 {
     editField (0);

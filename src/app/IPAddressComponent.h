@@ -27,6 +27,11 @@ public:
     /** The address as dotted decimal text, or empty text unless all four fields are valid. */
     juce::String getAddress() const;
 
+    /** Shows an address: each dot-separated part of the text in its field, without a
+        notification (a text that is no address, such as "---.---.---.---", shows as it is).
+    */
+    void setAddress (const juce::String& dottedText);
+
     /** The dialog that shows the fields; may be null. */
     void setListener (IPAddressComponentListener* newListener) { listener = newListener; }
 
