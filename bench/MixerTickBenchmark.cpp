@@ -1,0 +1,150 @@
+// The cost of one refresh tick of the W9 editor's Upmix and Downmix pages against the simulator
+// on loopback, next to as many bare 64-byte ping-pong exchanges as the tick makes, in the same
+// run: the pages poll on the message thread every 50 ms, so a tick should cost it little more
+// than the network does.
+// Usage: zvk_bench_mixer_tick [ticks per round] [rounds]      (run it under xvfb-run)
+// A run in which a tick fails, makes another number of exchanges than expected, or makes the
+// simulator report a protocol violation prints FAILED and exits with status 1.
+#include "PingPong.h"
+#include "DeviceSimulator.h"
+#include "comms/W9EthernetDevice.h"
+#include "editors/w9/DownmixComponent.h"
+#include "editors/w9/UpmixComponent.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+int failed (const std::string& why)
+{
+    std::printf ("\nbenchmark FAILED: %s\n", why.c_str());
+    return 1;
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+struct Subject
+{
+    const char* name;
+    W9Page& page;
+    long long exchangesPerTick;
+    std::vector<double> tickSeconds, pingPongSeconds;
+};
+
+/** Seconds per tick over count ticks. */
+double tickSeconds (W9Page& page, int count)
+{
+    const auto start = Clock::now();
+
+    for (int i = 0; i < count; ++i)
+        page.refresh();
+
+    return std::chrono::duration<double> (Clock::now() - start).count() / count;
+}
+}
+
+int main (int argc, char** argv)
+{
+    const auto ticks = argc > 1 ? std::max (10, std::atoi (argv[1])) : 1000;
+    const auto rounds = argc > 2 ? std::max (1, std::atoi (argv[2])) : 5;
+
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    devsim::DeviceSimulator::Options options;
+    options.udpPort = -1;
+    devsim::DeviceSimulator simulator (options);
+    devsim::DeviceConfig config;
+    std::string error;
+
+    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0", config, error) || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
+        return failed ("cannot start the simulator: " + error);
+
+    // The Downmix page's longest tick: ambience and LFE on, so both of their levels are read.
+    simulator.command ("param 0 264 1");
+    simulator.command ("param 0 265 1");
+
+    W9EthernetDevice device ("127.0.0.1", "", simulator.getTcpPort (0));
+
+    if (! device.isConnected())
+        return failed ("cannot connect to the simulator");
+
+    UpmixComponent upmix;
+    DownmixComponent downmix;
+
+    Subject subjects[] = { { "Upmix", upmix, 16, {}, {} }, { "Downmix", downmix, 14, {}, {} } };
+
+    auto requests = [&simulator] {
+        long long n = 0;
+        simulator.withDevice (0, [&n] (devsim::SimulatedDevice& d) { n = d.requestCount; });
+        return n;
+    };
+
+    for (auto& s : subjects)
+    {
+        s.page.setSize (611, 407);
+        s.page.setDevice (&device);
+
+        // Warm up, and check that a tick makes the exchanges it is compared with.
+        const auto before = requests();
+        tickSeconds (s.page, ticks / 10);
+        const auto made = requests() - before;
+
+        if (! device.isConnected() || made != s.exchangesPerTick * (ticks / 10))
+            return failed (std::string (s.name) + ": " + std::to_string (made) + " exchanges in " + std::to_string (ticks / 10) + " ticks, expected "
+                           + std::to_string (s.exchangesPerTick) + " each");
+    }
+
+    if (bench::pingPongSeconds (1000) <= 0.0)
+        return failed ("the ping-pong warm-up did not complete");
+
+    // Alternate the paths so that all see the same machine load.
+    for (int round = 0; round < rounds; ++round)
+    {
+        for (auto& s : subjects)
+        {
+            const auto before = requests();
+            s.tickSeconds.push_back (tickSeconds (s.page, ticks));
+
+            if (! device.isConnected() || requests() - before != s.exchangesPerTick * ticks)
+                return failed (std::string (s.name) + ": round " + std::to_string (round + 1) + " did not complete");
+
+            const auto floor = bench::pingPongSeconds ((int) s.exchangesPerTick * ticks);
+
+            if (floor <= 0.0)
+                return failed ("a ping-pong round did not complete");
+
+            s.pingPongSeconds.push_back (floor / ticks);
+            std::printf ("round %d %-8s tick %7.1f us, %lld ping-pongs %7.1f us\n", round + 1, s.name,
+                         1e6 * s.tickSeconds.back(), s.exchangesPerTick, 1e6 * s.pingPongSeconds.back());
+        }
+    }
+
+    if (const auto violations = simulator.getViolationCount(); violations > 0)
+        return failed ("the simulator saw " + std::to_string (violations) + " protocol violations:\n" + simulator.command ("violations"));
+
+    upmix.setDevice (nullptr);
+    downmix.setDevice (nullptr);
+    simulator.stop();
+
+    std::printf ("\n%d ticks per round, %d rounds, medians:\n", ticks, rounds);
+
+    for (auto& s : subjects)
+    {
+        const auto tick = median (s.tickSeconds), floor = median (s.pingPongSeconds);
+        std::printf ("  %-8s tick: %7.1f us   %lld bare ping-pongs: %7.1f us   ratio %.3f (target 1.3 or less)\n",
+                     s.name, 1e6 * tick, s.exchangesPerTick, 1e6 * floor, tick / floor);
+    }
+
+    std::printf ("  simulator protocol violations: 0\n");
+    return 0;
+}
