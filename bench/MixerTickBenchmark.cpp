@@ -38,7 +38,7 @@ struct Subject
     const char* name;
     W9Page& page;
     long long exchangesPerTick;
-    std::vector<double> tickSeconds, pingPongSeconds;
+    std::vector<double> tickSeconds, exchangeSeconds, pingPongSeconds;
 };
 
 /** Seconds per tick over count ticks. */
@@ -48,6 +48,27 @@ double tickSeconds (W9Page& page, int count)
 
     for (int i = 0; i < count; ++i)
         page.refresh();
+
+    return std::chrono::duration<double> (Clock::now() - start).count() / count;
+}
+
+/** Seconds per tick's worth of the device object's own exchanges without the page: the two
+    blocks and the single reads. Shows how much of a tick is the page's own work.
+*/
+double exchangeSeconds (W9Device& device, long long exchangesPerTick, int count)
+{
+    juce::uint8 block[W9Device::blockBytes];
+    float value = 0.0f;
+    const auto start = Clock::now();
+
+    for (int i = 0; i < count; ++i)
+    {
+        device.readParameterBlock (0, block);
+        device.readParameterBlock (1, block);
+
+        for (long long r = 2; r < exchangesPerTick; ++r)
+            device.readParameter (1024, value);
+    }
 
     return std::chrono::duration<double> (Clock::now() - start).count() / count;
 }
@@ -69,7 +90,8 @@ int main (int argc, char** argv)
     if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0", config, error) || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
         return failed ("cannot start the simulator: " + error);
 
-    // The Downmix page's longest tick: ambience and LFE on, so both of their levels are read.
+    // A tick is two block reads and the single reads: 15 on the Upmix page, 12 on the Downmix
+    // page with ambience and LFE on (both of their levels read), its longest tick.
     simulator.command ("param 0 264 1");
     simulator.command ("param 0 265 1");
 
@@ -81,7 +103,7 @@ int main (int argc, char** argv)
     UpmixComponent upmix;
     DownmixComponent downmix;
 
-    Subject subjects[] = { { "Upmix", upmix, 16, {}, {} }, { "Downmix", downmix, 14, {}, {} } };
+    Subject subjects[] = { { "Upmix", upmix, 17, {}, {}, {} }, { "Downmix", downmix, 14, {}, {}, {} } };
 
     auto requests = [&simulator] {
         long long n = 0;
@@ -124,8 +146,13 @@ int main (int argc, char** argv)
                 return failed ("a ping-pong round did not complete");
 
             s.pingPongSeconds.push_back (floor / ticks);
-            std::printf ("round %d %-8s tick %7.1f us, %lld ping-pongs %7.1f us\n", round + 1, s.name,
-                         1e6 * s.tickSeconds.back(), s.exchangesPerTick, 1e6 * s.pingPongSeconds.back());
+            s.exchangeSeconds.push_back (exchangeSeconds (device, s.exchangesPerTick, ticks));
+
+            if (! device.isConnected())
+                return failed ("an exchange round did not complete");
+
+            std::printf ("round %d %-8s tick %7.1f us, its exchanges alone %7.1f us, %lld ping-pongs %7.1f us\n", round + 1, s.name,
+                         1e6 * s.tickSeconds.back(), 1e6 * s.exchangeSeconds.back(), s.exchangesPerTick, 1e6 * s.pingPongSeconds.back());
         }
     }
 
@@ -140,9 +167,10 @@ int main (int argc, char** argv)
 
     for (auto& s : subjects)
     {
-        const auto tick = median (s.tickSeconds), floor = median (s.pingPongSeconds);
-        std::printf ("  %-8s tick: %7.1f us   %lld bare ping-pongs: %7.1f us   ratio %.3f (target 1.3 or less)\n",
-                     s.name, 1e6 * tick, s.exchangesPerTick, 1e6 * floor, tick / floor);
+        const auto tick = median (s.tickSeconds), exchanges = median (s.exchangeSeconds), floor = median (s.pingPongSeconds);
+        std::printf ("  %-8s tick: %7.1f us   its exchanges alone: %7.1f us   %lld bare ping-pongs: %7.1f us\n"
+                     "           ratio tick / ping-pongs %.3f (target 1.3 or less), exchanges alone / ping-pongs %.3f\n",
+                     s.name, 1e6 * tick, 1e6 * exchanges, s.exchangesPerTick, 1e6 * floor, tick / floor, exchanges / floor);
     }
 
     std::printf ("  simulator protocol violations: 0\n");
