@@ -552,3 +552,102 @@ TEST_F (W9MixerPageTest, PollingNeverWrites)
         << ::testing::PrintToString (list);
     EXPECT_EQ (violations (sim), 0);
 }
+
+//==============================================================================
+TEST_F (W9MixerPageTest, KnobsAndTogglesAreSetUpAndPlacedFromThePageWidth)
+{
+    const struct
+    {
+        W9MixerPage* page;
+        int knob;
+        const char* name;
+        double minimum, maximum, step;
+        int parameter, x, y;
+        const char* text;   // the text box at 0
+        // clang-format off
+    } knobs[] = {
+        { &upmix(),   UpmixComponent::directSound,        "Direct Sound",       -6, 6,   0.1, 2,   15, 56,   "0.0" },
+        { &upmix(),   UpmixComponent::frontAmbience,      "Front Ambience",     -6, 6,   0.1, 3,   145, 56,  "0.0" },
+        { &upmix(),   UpmixComponent::rearAmbience,       "Rear Ambience",      -6, 6,   0.1, 4,   275, 56,  "0.0" },
+        { &upmix(),   UpmixComponent::width,              "Width",              0, 100,  1.0, 5,   80, 169,  "0" },
+        { &upmix(),   UpmixComponent::centreDivergence,   "Centre Divergence",  0, 100,  1.0, 6,   210, 169, "0" },
+        { &upmix(),   UpmixComponent::lrTrim,             "LR",                 -6, 6,   0.1, 8,   390, 56,  "0.0" },
+        { &upmix(),   UpmixComponent::centreTrim,         "Centre",             -6, 6,   0.1, 9,   520, 56,  "0.0" },
+        { &upmix(),   UpmixComponent::lfeTrim,            "LFE",                -6, 6,   0.1, 11,  390, 169, "0.0" },
+        { &upmix(),   UpmixComponent::lsrsTrim,           "LS/RS",              -6, 6,   0.1, 10,  520, 169, "0.0" },
+        { &downmix(), DownmixComponent::lrLevel,          "L/R Downmix Level",  -12, 0,  0.1, 259, 137, 56,  "0.0" },
+        { &downmix(), DownmixComponent::centreLevel,      "C Downmix Level",    -12, 0,  0.1, 260, 267, 56,  "0.0" },
+        { &downmix(), DownmixComponent::lfeLevel,         "LFE Downmix Level",  -12, 0,  0.1, 263, 397, 56,  "0.0" },
+        { &downmix(), DownmixComponent::lsrsLevel,        "Ls/Rs Downmix Level", -12, 0, 0.1, 261, 202, 169, "0.0" },
+        { &downmix(), DownmixComponent::ambienceLevel,    "Ls/Rs Ambience Downmix Level", -12, 0, 0.1, 262, 332, 169, "0.0" },
+    };
+    // clang-format on
+
+    for (auto& k : knobs)
+    {
+        SCOPED_TRACE (k.name);
+        auto& knob = k.page->getKnob (k.knob);
+        EXPECT_EQ (knob.getName(), k.name);
+        EXPECT_EQ (knob.getMinimum(), k.minimum);
+        EXPECT_EQ (knob.getMaximum(), k.maximum);
+        EXPECT_EQ (knob.getInterval(), k.step);
+        EXPECT_EQ (knob.getParameterNumber(), k.parameter);
+        EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (k.x, k.y, 77, 77));
+        EXPECT_EQ (knob.getTextFromValue (0.0), k.text);
+        EXPECT_EQ (knob.getSliderStyle(), juce::Slider::Rotary);
+        EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+        EXPECT_TRUE (knob.isTextBoxEditable());
+        EXPECT_EQ (knob.getTextBoxWidth(), 60);
+        EXPECT_EQ (knob.getTextBoxHeight(), 16);
+        EXPECT_TRUE (knob.isDoubleClickReturnEnabled());
+        EXPECT_EQ (knob.getDoubleClickReturnValue(), 0.0);
+
+        const auto arc = knob.getRotaryParameters();
+        EXPECT_NEAR (arc.endAngleRadians - juce::MathConstants<float>::twoPi, 2.1f, 1e-5f);
+        EXPECT_NEAR (juce::MathConstants<float>::twoPi - arc.startAngleRadians, 2.1f, 1e-5f);
+        EXPECT_TRUE (arc.stopAtEnd);
+    }
+
+    // The knobs hang from the page's centre: a page 100 pixels wider moves them 50 to the right.
+    upmix().setSize (711, 407);
+    downmix().setSize (711, 407);
+    EXPECT_EQ (upmix().getKnob (UpmixComponent::width).getX(), 130);
+    EXPECT_EQ (upmix().getKnob (UpmixComponent::lsrsTrim).getX(), 570);
+    EXPECT_EQ (downmix().getKnob (DownmixComponent::lrLevel).getX(), 187);
+    EXPECT_EQ (upmix().getToggle (UpmixComponent::fiveZeroToggle).getX(), 576);   // toggles stay
+
+    const struct
+    {
+        W9MixerPage* page;
+        int toggle, x;
+        const char* name;
+        // clang-format off
+    } toggles[] = {
+        { &upmix(),   UpmixComponent::upmixToggle,        60,  "" },
+        { &upmix(),   UpmixComponent::matrixToggle,       135, "" },
+        { &upmix(),   UpmixComponent::bypassToggle,       210, "ALERT" },
+        { &upmix(),   UpmixComponent::fiveOneToggle,      516, "" },
+        { &upmix(),   UpmixComponent::fiveZeroToggle,     576, "" },
+        { &downmix(), DownmixComponent::loRoToggle,       60,  "" },
+        { &downmix(), DownmixComponent::ltRtToggle,       135, "" },
+        { &downmix(), DownmixComponent::adaptiveEqToggle, 275, "" },
+        { &downmix(), DownmixComponent::ambienceToggle,   440, "" },
+        { &downmix(), DownmixComponent::lfeToggle,        585, "" },
+    };
+    // clang-format on
+
+    for (auto& t : toggles)
+    {
+        auto& toggle = t.page->getToggle (t.toggle);
+        EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (t.x, 9, 11, 11)) << t.x;
+        EXPECT_EQ (toggle.getName(), t.name);
+        EXPECT_EQ (toggle.getButtonText(), "");
+    }
+
+    EXPECT_EQ (upmix().getRunningLamp().getBounds(), juce::Rectangle<int> (100, 325, 11, 11));
+    EXPECT_EQ (downmix().getRunningLamp().getBounds(), juce::Rectangle<int> (100, 346, 11, 11));
+    EXPECT_EQ (upmix().getInputMeter (1).getBounds(), juce::Rectangle<int> (216, 300, 12, 90));
+    EXPECT_EQ (upmix().getOutputMeter (5).getBounds(), juce::Rectangle<int> (490, 300, 12, 90));
+    EXPECT_EQ (downmix().getInputMeter (5).getBounds(), juce::Rectangle<int> (256, 300, 12, 90));
+    EXPECT_EQ (downmix().getOutputMeter (1).getBounds(), juce::Rectangle<int> (450, 300, 12, 90));
+}
