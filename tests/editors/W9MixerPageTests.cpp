@@ -651,3 +651,18 @@ TEST_F (W9MixerPageTest, KnobsAndTogglesAreSetUpAndPlacedFromThePageWidth)
     EXPECT_EQ (downmix().getInputMeter (5).getBounds(), juce::Rectangle<int> (256, 300, 12, 90));
     EXPECT_EQ (downmix().getOutputMeter (1).getBounds(), juce::Rectangle<int> (450, 300, 12, 90));
 }
+
+TEST_F (W9MixerPageTest, InUpdateModeTheControlsWriteNothingAndTicksReadNothing)
+{
+    device->isInUpdateMode = true;
+
+    upmix().getKnob (UpmixComponent::width).setValue (42.0, juce::sendNotificationSync);
+    click (upmix().getToggle (UpmixComponent::matrixToggle));
+    downmix().getKnob (DownmixComponent::lrLevel).setValue (-5.0, juce::sendNotificationSync);
+    click (downmix().getToggle (DownmixComponent::adaptiveEqToggle));
+    upmix().refresh();
+    downmix().refresh();
+    pumpFor (30);
+
+    EXPECT_EQ (requests(), Requests());
+}
