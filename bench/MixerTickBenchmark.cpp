@@ -1,7 +1,8 @@
 // The cost of one refresh tick of the W9 editor's Upmix and Downmix pages against the simulator
 // on loopback, next to as many bare 64-byte ping-pong exchanges as the tick makes, in the same
 // run: the pages poll on the message thread every 50 ms, so a tick should cost it little more
-// than the network does.
+// than the network does. It also prints the tick's own exchanges made without the page, and
+// the CPU time the calling thread spends on each: the difference is the page's own work.
 // Usage: zvk_bench_mixer_tick [ticks per round] [rounds]      (run it under xvfb-run)
 // A run in which a tick fails, makes another number of exchanges than expected, or makes the
 // simulator report a protocol violation prints FAILED and exits with status 1.
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -35,11 +37,27 @@ double median (std::vector<double> values)
 
 struct Subject
 {
+    Subject (const char* pageName, W9Page& pageToTick, long long exchanges)
+        : name (pageName), page (pageToTick), exchangesPerTick (exchanges)
+    {
+    }
+
     const char* name;
     W9Page& page;
     long long exchangesPerTick;
     std::vector<double> tickSeconds, exchangeSeconds, pingPongSeconds;
+    std::vector<double> tickCpu, exchangeCpu;   // this thread's CPU time, seconds per tick
 };
+
+/** CPU time this thread has used: what a tick takes from the message thread, apart from
+    waiting for replies.
+*/
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
 
 /** Seconds per tick over count ticks. */
 double tickSeconds (W9Page& page, int count)
@@ -103,7 +121,7 @@ int main (int argc, char** argv)
     UpmixComponent upmix;
     DownmixComponent downmix;
 
-    Subject subjects[] = { { "Upmix", upmix, 17, {}, {}, {} }, { "Downmix", downmix, 14, {}, {}, {} } };
+    Subject subjects[] = { { "Upmix", upmix, 17 }, { "Downmix", downmix, 14 } };
 
     auto requests = [&simulator] {
         long long n = 0;
@@ -135,7 +153,9 @@ int main (int argc, char** argv)
         for (auto& s : subjects)
         {
             const auto before = requests();
+            auto cpu = threadCpuSeconds();
             s.tickSeconds.push_back (tickSeconds (s.page, ticks));
+            s.tickCpu.push_back ((threadCpuSeconds() - cpu) / ticks);
 
             if (! device.isConnected() || requests() - before != s.exchangesPerTick * ticks)
                 return failed (std::string (s.name) + ": round " + std::to_string (round + 1) + " did not complete");
@@ -146,7 +166,9 @@ int main (int argc, char** argv)
                 return failed ("a ping-pong round did not complete");
 
             s.pingPongSeconds.push_back (floor / ticks);
+            cpu = threadCpuSeconds();
             s.exchangeSeconds.push_back (exchangeSeconds (device, s.exchangesPerTick, ticks));
+            s.exchangeCpu.push_back ((threadCpuSeconds() - cpu) / ticks);
 
             if (! device.isConnected())
                 return failed ("an exchange round did not complete");
@@ -171,6 +193,8 @@ int main (int argc, char** argv)
         std::printf ("  %-8s tick: %7.1f us   its exchanges alone: %7.1f us   %lld bare ping-pongs: %7.1f us\n"
                      "           ratio tick / ping-pongs %.3f (target 1.3 or less), exchanges alone / ping-pongs %.3f\n",
                      s.name, 1e6 * tick, 1e6 * exchanges, s.exchangesPerTick, 1e6 * floor, tick / floor, exchanges / floor);
+        std::printf ("           CPU time of the calling thread: tick %.1f us, its exchanges alone %.1f us\n",
+                     1e6 * median (s.tickCpu), 1e6 * median (s.exchangeCpu));
     }
 
     std::printf ("  simulator protocol violations: 0\n");
