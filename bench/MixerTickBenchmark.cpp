@@ -140,8 +140,7 @@ int main (int argc, char** argv)
         const auto made = requests() - before;
 
         if (! device.isConnected() || made != s.exchangesPerTick * (ticks / 10))
-            return failed (std::string (s.name) + ": " + std::to_string (made) + " exchanges in " + std::to_string (ticks / 10) + " ticks, expected "
-                           + std::to_string (s.exchangesPerTick) + " each");
+            return failed (std::string (s.name) + ": " + std::to_string (made) + " exchanges in " + std::to_string (ticks / 10) + " ticks, expected " + std::to_string (s.exchangesPerTick) + " each");
     }
 
     if (bench::pingPongSeconds (1000) <= 0.0)

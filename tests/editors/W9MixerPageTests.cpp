@@ -470,9 +470,14 @@ TEST_F (W9MixerPageTest, AFailedBlockReadChangesNothing)
         upmix().refresh();
         downmix().refresh();
 
-        // Everything a whole tick would change now reads differently on the device.
-        for (int p : { 0, 1, 2, 5, 7, 12, 257, 259, 264, 265, 266 })
-            set (p, p == 5 ? 80.0f : (p == 7 || p == 266 ? 0.0f : parameter (p) == 0.0f ? 1.0f : 0.0f));
+        // Everything a whole tick would change now reads differently on the device: switches
+        // flipped, knobs moved, both processors stopped.
+        for (int p : { 0, 1, 2, 12, 257, 259, 264, 265 })
+            set (p, parameter (p) == 0.0f ? 1.0f : 0.0f);
+
+        set (5, 80.0f);
+        set (7, 0.0f);
+        set (266, 0.0f);
 
         control ("levels 0 0 1 1 1 1 1 1 1 1");
         control ("levels 0 1 1 1 1 1 1 1 1 1");
@@ -519,9 +524,7 @@ TEST_F (W9MixerPageTest, AFailedBlockReadChangesNothing)
 TEST_F (W9MixerPageTest, PollingNeverWrites)
 {
     // Values that change under the pages between ticks, the switches and routings included.
-    const std::pair<int, float> changes[] = { { 1, 1.0f }, { 12, 0.0f }, { 0, 0.0f }, { 2, 3.3f }, { 5, 99.0f },
-                                              { 257, 0.0f }, { 265, 1.0f }, { 264, 1.0f }, { 262, -2.0f },
-                                              { 1024, 4.0f }, { 1025, 2.0f }, { 7, 0.9f } };
+    const std::pair<int, float> changes[] = { { 1, 1.0f }, { 12, 0.0f }, { 0, 0.0f }, { 2, 3.3f }, { 5, 99.0f }, { 257, 0.0f }, { 265, 1.0f }, { 264, 1.0f }, { 262, -2.0f }, { 1024, 4.0f }, { 1025, 2.0f }, { 7, 0.9f } };
 
     frame().setCurrentTabIndex (W9Component::upmixTab);
     ASSERT_TRUE (upmix().isRefreshing());

@@ -47,10 +47,12 @@ void DownmixComponent::resized()
     const auto anchor = getWidth() / 2 - 38;
     const int upper = 56, lower = 169;
 
+    // clang-format off
     const juce::Point<int> places[numKnobs] = {
         { anchor - 130, upper }, { anchor, upper }, { anchor + 130, upper },   // L/R, C, LFE
         { anchor - 65, lower }, { anchor + 65, lower },   // Ls/Rs, Ls/Rs ambience
     };
+    // clang-format on
 
     for (int k = 0; k < numKnobs; ++k)
         getKnob (k).setBounds (places[k].x, places[k].y, knobSize, knobSize);

@@ -64,12 +64,14 @@ void UpmixComponent::resized()
     const auto right1 = w / 2 + 85, right2 = w / 2 + 215;
     const int upper = 56, lower = 169;
 
+    // clang-format off
     const juce::Point<int> places[numKnobs] = {
         { left - 130, upper }, { left, upper }, { left + 130, upper },   // direct sound, front and rear ambience
         { left - 65, lower }, { left + 65, lower },   // width, centre divergence
         { right1, upper }, { right2, upper },   // LR, centre
         { right1, lower }, { right2, lower },   // LFE, LS/RS
     };
+    // clang-format on
 
     for (int k = 0; k < numKnobs; ++k)
         getKnob (k).setBounds (places[k].x, places[k].y, knobSize, knobSize);
