@@ -1,6 +1,4 @@
-#include "SimFixture.h"
-#include "SimRequestLog.h"
-#include "support/TestHelpers.h"
+#include "W9EditorFixture.h"
 
 #include "editors/w9/W9Editor.h"
 
@@ -8,7 +6,6 @@ using namespace zvktest;
 
 namespace
 {
-using Requests = std::vector<std::string>;
 
 /** The reads of one Upmix tick, in order. */
 // clang-format off
@@ -48,47 +45,22 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce:
 }
 
 //==============================================================================
-class W9MixerPageTest : public SimFixture
+class W9MixerPageTest : public W9EditorTest
 {
 protected:
     void SetUp() override
     {
-        sim = addW9();
-        device = connectW9 (sim);
-        ASSERT_TRUE (device->isConnected());
+        W9EditorTest::SetUp();
 
         // Every page's timer stopped: the test alone decides when a tick runs.
-        editor = std::make_unique<W9Editor> (juce::String(), juce::ValueTree ("W9"), device.get());
-
-        for (int tab = 0; tab < W9Component::numTabs; ++tab)
-            frame().getPage (tab).stopRefreshing();
-
+        openQuiet();
         pumpFor (60);
         takeRequests();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        device.reset();
-        SimFixture::TearDown();
     }
 
     W9Component& frame() { return editor->getComponent(); }
     UpmixComponent& upmix() { return dynamic_cast<UpmixComponent&> (frame().getPage (W9Component::upmixTab)); }
     DownmixComponent& downmix() { return dynamic_cast<DownmixComponent&> (frame().getPage (W9Component::downmixTab)); }
-
-    Requests requests()
-    {
-        return onDevice (sim, [] (devsim::SimulatedDevice& d) { return devsim::SimRequestLog::entries (d); });
-    }
-
-    Requests takeRequests()
-    {
-        auto list = requests();
-        clearRecords (sim);
-        return list;
-    }
 
     /** The values of the parameter writes the device received, in order. */
     std::vector<float> writtenValues (int number)
@@ -102,32 +74,12 @@ protected:
         return values;
     }
 
-    void set (int number, float value)
-    {
-        simulator.withDevice (sim, [=] (devsim::SimulatedDevice& d) { d.setParameter (number, value); });
-    }
-
-    float parameter (int number)
-    {
-        return onDevice (sim, [=] (devsim::SimulatedDevice& d) { return d.getParameter (number); });
-    }
-
-    void control (const std::string& line)
-    {
-        const auto answer = simulator.command (line);
-        ASSERT_EQ (answer.rfind ("ok", 0), 0u) << line << ": " << answer;
-    }
-
     /** A user's click: the framework delivers it as a message. */
     static void click (juce::Button& button)
     {
         button.triggerClick();
         pumpFor (30);
     }
-
-    int sim = -1;
-    std::unique_ptr<W9EthernetDevice> device;
-    std::unique_ptr<W9Editor> editor;
 };
 
 //==============================================================================
