@@ -171,7 +171,10 @@ DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& 
     else
         look.textColour = normalColour;
 
-    if (n.hasProperty (DeviceName))
+    // A device that gave no name (one met in its update mode) is told by its model and address.
+    if (device && n.hasProperty (DeviceName) && n[DeviceName].toString().isEmpty())
+        look.label = (n.getType().toString() + " " + n[IPAddress].toString()).trim();
+    else if (n.hasProperty (DeviceName))
         look.label = n[DeviceName].toString();
     else if (n.hasProperty (NodeDescription_RO))
         look.label = n[NodeDescription_RO].toString();

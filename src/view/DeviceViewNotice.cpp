@@ -18,6 +18,11 @@ DeviceView::Notice::Notice()
 
     for (auto* b : { &showAllButton, &addDeviceButton })
     {
+        // Filled in the window's blue, so that they read as buttons on the white and grey.
+        b->setColour (juce::TextButton::buttonColourId, RemoteColours::blue);
+        b->setColour (juce::TextButton::buttonOnColourId, RemoteColours::navy);
+        b->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+        b->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
         b->addListener (this);
         addChildComponent (b);
     }

@@ -85,7 +85,11 @@ TEST_F (DeviceViewNoticeTest, AnEmptyWindowSaysWhatTheProgramIsDoingAndHowToAddA
 
     // The button asks for an address.
     notice().getAddDeviceButton().triggerClick();
-    auto* window = dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    juce::DialogWindow* window = nullptr;
+    zvktest::pumpUntil ([&] {
+        window = dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        return window != nullptr;
+    }, 2000);
     ASSERT_NE (window, nullptr);
     auto* add = dynamic_cast<AddDeviceDialog*> (window->getContentComponent());
     ASSERT_NE (add, nullptr);
@@ -151,7 +155,10 @@ TEST_F (DeviceViewNoticeTest, HiddenDevicesAreCountedAndOneClickShowsThemAll)
 
     const auto stored = juce::parseXML (TreeFiles::fileFor (SortTerms::sortTreeFile));
     ASSERT_NE (stored, nullptr);
-    EXPECT_FALSE (stored->toString().contains ("Enabled=\"0\"")) << stored->toString();
+
+    for (auto* term : stored->getChildIterator())
+        for (auto* entry : term->getChildIterator())
+            EXPECT_TRUE (entry->getBoolAttribute ("Enabled")) << stored->toString();
 }
 
 TEST_F (DeviceViewNoticeTest, CountsDevicesAtEveryDepth)

@@ -432,16 +432,16 @@ TEST_F (SupervisionTest, ActiveAlarmsShowOnTheRowWhileTheyLastAndAreNeverStored)
     command ("alarm 0 vref off");
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return alarms() == "PSU 1 Fault, Video Reference Unlocked"; }, 2000)) << alarms();
 
-    // A rebuild of the display tree (a regrouping) keeps what the device reports now.
-    tree->rebuildDisplayTree();
-    EXPECT_EQ (alarms(), "PSU 1 Fault, Video Reference Unlocked");
-
     // Never in the registry tree, never a reason to write the file.
     zvktest::pumpFor (700);
     EXPECT_EQ (nodeText (12), nodeBefore);
     EXPECT_EQ (tree->getNumSaves(), savesBefore);
     tree->saveDevices();
     EXPECT_EQ (TreeFiles::fileFor (DeviceTree::knownDeviceFile).loadFileAsString(), fileBefore);
+
+    // A rebuild of the display tree (a regrouping) keeps what the device reports now.
+    tree->rebuildDisplayTree();
+    EXPECT_EQ (alarms(), "PSU 1 Fault, Video Reference Unlocked");
 
     command ("alarm 0 psu1 on");
     command ("alarm 0 vref on");

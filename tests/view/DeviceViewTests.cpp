@@ -191,6 +191,13 @@ const std::vector<RowCase>& rowCases()
           "Rack Box", " [Erasing]", 110, blue, Icon::status },
         { "update_mode_progress", [] { return browserWith ({ { DeviceInUpdateMode_RO, true }, { DeviceUpdateProgress_RO, 12 } }); },
           "Rack Box", " [Updating]", 110, blue, Icon::status },
+        { "w9_in_update_mode_without_name", [] {
+             auto d = makeDevice (W9, "00-00-00-00-00-03", "");
+             d.setProperty (DeviceInUpdateMode_RO, true, nullptr);
+             d.setProperty (DeviceUpdateProgress_RO, 0, nullptr);
+             return d;
+         },
+          "W9 127.0.0.1", " [In Update Mode]", 22, blue, Icon::status },
         { "update_complete", [] { return browserWith ({ { DeviceUpdateComplete_RO, true } }); },
           "Rack Box", " [Update Complete]", 22, blue, Icon::status },
         { "update_failed", [] { return browserWith ({ { DeviceUpdateFailed_RO, true } }); },

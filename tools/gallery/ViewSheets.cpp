@@ -63,6 +63,9 @@ juce::Image drawView (const juce::ValueTree& display, int w, int h,
     if (registry.isValid())
         view.getEditor().updateNotice (registry, discoveryOn);
 
+    // The tree lays out its rows on the message loop.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
     return view.createComponentSnapshot (view.getLocalBounds());
 }
 
@@ -176,7 +179,7 @@ int Gallery::writeViewSheets (const juce::File& folder)
         failures += sheet.writeTo (folder.getChildFile ("view_notices.png"), 1.0f) ? 0 : 1;
     }
     {
-        GallerySheet sheet ("Sort dialog: 48 values in natural order, scrolling, one value off", 400);
+        GallerySheet sheet ("Sort dialog: 48 values in natural order, scrolling, one value off", 640);
         addImage (sheet, "Location, the list scrolled to the top", drawSortDialog (folder.getChildFile ("sort-config")));
         failures += sheet.writeTo (folder.getChildFile ("view_sort_dialog.png"), 1.5f) ? 0 : 1;
     }
