@@ -4,6 +4,7 @@
 
 #include "Gallery.h"
 
+#include "editors/BrowserEditor.h"
 #include "registry/DeviceIds.h"
 #include "registry/UserDialogs.h"
 #include "view/DeviceView.h"
@@ -177,6 +178,13 @@ int Gallery::writeViewSheets (const juce::File& folder)
         GallerySheet sheet ("Device tree: what the tree area says", 900);
         addNotices (sheet);
         failures += sheet.writeTo (folder.getChildFile ("view_notices.png"), 1.0f) ? 0 : 1;
+    }
+    {
+        // The embedded browser runs only inside the program: its picture comes from the test
+        // app.browser_editor_explains_an_unreachable_page (build/screenshots); the page it
+        // shows is written here to be opened in any browser.
+        const auto page = folder.getChildFile ("editor_unreachable_page.html");
+        failures += page.replaceWithText (BrowserEditor::unreachablePage ("http://10.77.0.17", "Could not connect: Connection refused")) ? 0 : 1;
     }
     {
         GallerySheet sheet ("Sort dialog: 48 values in natural order, scrolling, one value off", 640);
