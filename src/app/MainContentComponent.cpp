@@ -9,6 +9,7 @@
 #include "registry/NodeHelpers.h"
 #include "registry/UserDialogs.h"
 #include "view/DeviceViewEditor.h"
+#include "view/DeviceViewNotice.h"
 
 #include "BinaryData.h"
 
@@ -74,6 +75,13 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     addAndMakeVisible (deviceView.get());
     deviceView->getEditor().setRoot (displayTree);
 
+    auto& notice = deviceView->getEditor().getNotice();
+    notice.onShowAll = [this] { deviceTree->getSortTerms().showAllValues(); };
+    notice.onAddDevice = [this] { showAddDeviceDialog(); };
+    settingsTree = deviceTree->getSettings().getTree();
+    settingsTree.addListener (this);
+    updateNotice();
+
     setSize (800, 600);
 }
 
@@ -87,6 +95,7 @@ MainContentComponent::~MainContentComponent()
     sortTermControls.reset();
 
     displayTree.removeListener (this);
+    settingsTree.removeListener (this);
     deviceTree->removeListener (this);
     deviceTree.reset();
 
@@ -287,10 +296,27 @@ void MainContentComponent::deviceTreeRebuilt()
 
     for (const auto& mac : gone)
         closeEditor (mac);
+
+    updateNotice();
+}
+
+void MainContentComponent::updateNotice()
+{
+    if (deviceView != nullptr)
+        deviceView->getEditor().updateNotice (deviceTree->getRegistryTree(),
+                                              (bool) settingsTree.getProperty (DoUDPBroadcast, true));
 }
 
 void MainContentComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    if (tree == settingsTree)
+    {
+        if (property == DoUDPBroadcast)
+            updateNotice();
+
+        return;
+    }
+
     if ((property != DeviceOpen_RO && property != Online_RO) || ! isDeviceNode (tree))
         return;
 

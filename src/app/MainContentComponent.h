@@ -90,6 +90,7 @@ public:
 private:
     void setUpToolbarButton (ZVKImageButton& button, const void* png, int pngSize, const juce::String& tooltip);
     void deviceNodeAdded (const juce::ValueTree& node);
+    void updateNotice();
     void closeEditor (const juce::String& macAddress);
     static void bringProgramWindowsForward();
 
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<DeviceTree> deviceTree;
     std::unique_ptr<DeviceView> deviceView;
     juce::ValueTree displayTree;   // our own handle: listeners belong to the handle
+    juce::ValueTree settingsTree;   // likewise, for the notice's word on discovery
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

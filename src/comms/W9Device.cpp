@@ -45,6 +45,23 @@ void W9Device::updateAlarm (bool& remembered, bool state, const std::function<vo
     notifyListeners (tell);
 }
 
+juce::StringArray W9Device::getActiveAlarms() const
+{
+    juce::StringArray alarms;
+
+    for (int supply = 0; supply < 2; ++supply)
+        if (! supplyOn[supply])
+            alarms.add (juce::String::formatted ("PSU %d Fault", supply + 1));
+
+    if (! videoReferenceLocked)
+        alarms.add ("Video Reference Unlocked");
+
+    if (! audioSyncLocked)
+        alarms.add ("Audio Sync Unlocked");
+
+    return alarms;
+}
+
 bool W9Device::pollStatus()
 {
     if (isUpdating)

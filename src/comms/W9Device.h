@@ -23,6 +23,11 @@ public:
     /** Reads the alarm parameters and tells the listeners what changed. */
     bool pollStatus() override;
 
+    /** The alarms active at the last poll, in the event log's words ("PSU 1 Fault",
+        "Video Reference Unlocked", "Audio Sync Unlocked"); empty when all is well.
+    */
+    juce::StringArray getActiveAlarms() const;
+
     //==============================================================================
     static constexpr int blockBytes = 32;
 

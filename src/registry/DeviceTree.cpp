@@ -3,6 +3,7 @@
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/DeviceProbe.h"
 #include "comms/W9EthernetDevice.h"
+#include "registry/AlarmRows.h"
 #include "registry/FirmwareUpdates.h"
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFiles.h"
@@ -61,7 +62,6 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     broadcastEnabled = settingsTree.getProperty (DoUDPBroadcast, true);
     startTimer (supervisionTimer, 500);
 
-    // Switching broadcasting on later resumes discovery only when it was on at start-up.
     if (broadcastEnabled)
         startTimer (discoveryTimer, 200);
 
@@ -228,6 +228,8 @@ void DeviceTree::rebuildDisplayTree()
                                 [this] (const juce::String& mac) { return getDevice (mac) != nullptr; });
     builder.rebuild (displayTree);
 
+    AlarmRows::showAll (displayTree, [this] (const juce::String& mac) { return dynamic_cast<const W9Device*> (getDevice (mac)); });
+
     if (! listeningToDisplayTree)
     {
         displayTree.addListener (this);
@@ -387,18 +389,21 @@ void DeviceTree::psuStateChanged (W9Device* device, int supplyIndex, bool on)
 {
     eventLog.logEvent (*device, juce::String::formatted ("PSU %d ", supplyIndex + 1) + (on ? "On" : "Fault"),
                        on ? EventLog::ordinary : EventLog::fault);
+    AlarmRows::show (*device, displayTree);
 }
 
 void DeviceTree::videoReferenceChanged (W9Device* device, bool locked)
 {
     eventLog.logEvent (*device, juce::String ("Video Reference ") + (locked ? "Locked" : "Unlocked"),
                        locked ? EventLog::ordinary : EventLog::fault);
+    AlarmRows::show (*device, displayTree);
 }
 
 void DeviceTree::audioSyncChanged (W9Device* device, bool locked)
 {
     eventLog.logEvent (*device, juce::String ("Audio Sync ") + (locked ? "Locked" : "Unlocked"),
                        locked ? EventLog::ordinary : EventLog::fault);
+    AlarmRows::show (*device, displayTree);
 }
 
 //==============================================================================
@@ -490,7 +495,8 @@ void DeviceTree::confirmReset()
 //==============================================================================
 void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property == NodeSelected_RO)
+    // Selection and alarms belong to the view alone: never mirrored, never stored.
+    if (property == NodeSelected_RO || property == DeviceAlarms_RO)
         return;
 
     if (tree == settingsTree)
@@ -535,7 +541,17 @@ void DeviceTree::settingChanged (const juce::Identifier& property)
     }
     else if (property == DoUDPBroadcast)
     {
+        const bool wasEnabled = broadcastEnabled;
         broadcastEnabled = settingsTree[DoUDPBroadcast];
+
+        // Switched on, it searches at once: the user has just asked for devices.
+        if (broadcastEnabled && ! wasEnabled && discovery != nullptr)
+        {
+            discovery->resetRequest();
+
+            if (! isTimerRunning (discoveryTimer))
+                startTimer (discoveryTimer, 200);
+        }
     }
 }
 
@@ -560,8 +576,7 @@ void DeviceTree::mirrorDisplayNode (juce::ValueTree& node, const juce::Identifie
         {
             const auto name = node.getPropertyName (i);
 
-            // Selection belongs to the view alone: never mirrored, never stored.
-            if (name != NodeSelected_RO)
+            if (name != NodeSelected_RO && name != DeviceAlarms_RO)
                 child.setProperty (name, node[name], nullptr);
         }
 

@@ -15,6 +15,7 @@ class DeviceView : public juce::Component
 public:
     class Editor;
     class Item;
+    class Notice;
     class PropertyEditor;
 
     /** Context menus through JUCE's pop-up menus; confirmations through dialogs. */

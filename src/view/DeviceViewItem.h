@@ -37,6 +37,7 @@ public:
         };
 
         juce::String label, suffix;
+        juce::String alarms;   // shown after the suffix in the alarm colour, e.g. " [PSU 1 Fault]"
         int textX = 0;
         juce::Colour textColour;
         bool updating = false;
