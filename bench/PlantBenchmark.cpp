@@ -23,10 +23,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+namespace juce
+{
+// The message loop's own step (juce_events): what MessageManager::runDispatchLoop repeats.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -37,14 +45,23 @@ double secondsSince (Clock::time_point start)
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
 
-// Runs the message loop as the program's own loop runs it: waiting in the event loop until
-// something arrives (runDispatchLoopUntil would sleep in steps of 1 ms instead).
-void pump (int ms)
+void sleepFor (double seconds)
 {
-    const auto end = Clock::now() + std::chrono::milliseconds (ms);
+    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+}
 
-    while (Clock::now() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
+/** Runs fn on the message thread and waits for it. The benchmark's own steps run on a thread
+    of their own: once the registry's rounds come back to back, the message loop never
+    returns to a caller between them, but it still takes each posted message in turn.
+*/
+void onMessageThread (const std::function<void()>& fn)
+{
+    juce::WaitableEvent done;
+    juce::MessageManager::callAsync ([&] {
+        fn();
+        done.signal();
+    });
+    done.wait();
 }
 
 /** A headless run has nobody to answer a box: every question gets its second button, and
@@ -189,12 +206,14 @@ std::string formatRatio (double measured, double floor)
 class PlantRun
 {
 public:
-    PlantRun (int numDevices, double windowSeconds, const NetworkCosts& costs, const PlantProbe::Calibration& idle)
-        : n (numDevices), window (windowSeconds), net (costs), idleProbe (idle)
+    PlantRun (int numDevices, double windowSeconds, const NetworkCosts& costs)
+        : n (numDevices), window (windowSeconds), net (costs)
     {
     }
 
-    /** Runs every phase; false (with the reason printed) when the run cannot be trusted. */
+    /** Runs every phase from a thread other than the message thread; false (with the reason
+        printed) when the run cannot be trusted.
+    */
     bool run()
     {
         if (! startSimulator())
@@ -217,7 +236,7 @@ public:
 
         slow();
 
-        tree.reset();
+        onMessageThread ([this] { tree.reset(); });
         const auto violations = simulator->getViolationCount();
         simulator->stop();
 
@@ -290,18 +309,27 @@ private:
         // Other programs on this machine change its network devices; such a report would make
         // the registry ask again and flatter the discovery figure.
         o.deviceEventSource = [] { return std::make_unique<DeviceEventSource>(); };
-        started = Clock::now();
-        tree = std::make_unique<DeviceTree> (dialogs, o);
+        onMessageThread ([this, o] {
+            started = Clock::now();
+            tree = std::make_unique<DeviceTree> (dialogs, o);
+        });
     }
 
     //==============================================================================
+    bool isOnline (int device) const
+    {
+        auto node = tree->findDeviceNode (juce::String (macs[(size_t) device]));
+        return node.isValid() && (bool) node[DeviceIds::Online_RO];
+    }
+
     int countOnline() const
     {
         int online = 0;
 
-        for (const auto& mac : macs)
-            if (auto node = tree->findDeviceNode (juce::String (mac)); node.isValid() && (bool) node[DeviceIds::Online_RO])
-                ++online;
+        onMessageThread ([&] {
+            for (int i = 0; i < n; ++i)
+                online += isOnline (i) ? 1 : 0;
+        });
 
         return online;
     }
@@ -315,7 +343,7 @@ private:
             if (secondsSince (start) > limitSeconds)
                 return false;
 
-            pump (100);
+            sleepFor (0.1);
         }
 
         return true;
@@ -351,7 +379,7 @@ private:
 
         while (online < n && secondsSince (lastProgress) < stillLimit && secondsSince (started) < hardLimit)
         {
-            pump (50);
+            sleepFor (0.05);
             const auto now = countOnline();
 
             if (now > online)
@@ -384,16 +412,16 @@ private:
     {
         int added = 0;
 
-        for (int i = 0; i < n; ++i)
-        {
-            auto node = tree->findDeviceNode (juce::String (macs[(size_t) i]));
-
-            if (node.isValid() && (bool) node[DeviceIds::Online_RO])
-                continue;
-
-            tree->connectDevice (devices[(size_t) i].address, macs[(size_t) i], i % 2 == 0 ? "PLV2" : "NQP4");
-            ++added;
-        }
+        onMessageThread ([&] {
+            for (int i = 0; i < n; ++i)
+            {
+                if (! isOnline (i))
+                {
+                    connectByAddress (i);
+                    ++added;
+                }
+            }
+        });
 
         if (added > 0)
             std::printf ("  added by address: %d\n", added);
@@ -405,12 +433,23 @@ private:
     }
 
     //==============================================================================
+    void connectByAddress (int device)
+    {
+        tree->connectDevice (devices[(size_t) device].address, macs[(size_t) device], device % 2 == 0 ? "PLV2" : "NQP4");
+    }
+
     /** One supervision round's requests, from the simulator's counts around a direct call. */
     long long requestsPerRound()
     {
-        const auto before = simulatorCounts();
-        tree->superviseDevices();
-        return simulatorCounts().requests - before.requests;
+        long long requests = 0;
+
+        onMessageThread ([&] {
+            const auto before = simulatorCounts();
+            tree->superviseDevices();
+            requests = simulatorCounts().requests - before.requests;
+        });
+
+        return requests;
     }
 
     /** Watches the message thread for the window; fault is applied once the probe runs, so
@@ -418,16 +457,18 @@ private:
     */
     void measureWindow (const std::string& label, double extraPerExchange, const std::function<void (devsim::SimulatedDevice&)>& fault, const std::vector<int>& faulty)
     {
-        pump (600);   // the registry's own rhythm again before the window opens
+        sleepFor (0.6);   // the registry's own rhythm again before the window opens
 
         PlantProbe probe;
-        probe.start();
+        onMessageThread ([&] { probe.start(); });
 
         for (auto i : faulty)
             simulator->withDevice (i, fault);
 
-        pump ((int) (window * 1000));
-        const auto result = probe.stop();
+        // The window closes once the round in progress at its end lets the message through.
+        sleepFor (window);
+        PlantProbe::Result result;
+        onMessageThread ([&] { result = probe.stop(); });
 
         // Back to back, one supervision round costs its exchanges; twice a second.
         const auto roundFloor = (double) round * (net.roundTrip + extraPerExchange);
@@ -462,17 +503,20 @@ private:
 
         // A device that missed one reply is dropped and not asked again: it comes back when
         // it is found again, here by address as a user would add it.
-        pump (1500);
+        sleepFor (1.5);
         int recovered = 0;
 
-        for (auto i : hungDevices)
-            if (auto node = tree->findDeviceNode (juce::String (macs[(size_t) i])); node.isValid() && (bool) node[DeviceIds::Online_RO])
-                ++recovered;
+        onMessageThread ([&] {
+            for (auto i : hungDevices)
+                recovered += isOnline (i) ? 1 : 0;
+        });
 
         std::printf ("  after the hung devices answer again: %d of %d online on their own within 1.5 s\n", recovered, (int) hungDevices.size());
 
-        for (auto i : hungDevices)
-            tree->connectDevice (devices[(size_t) i].address, macs[(size_t) i], i % 2 == 0 ? "PLV2" : "NQP4");
+        onMessageThread ([&] {
+            for (auto i : hungDevices)
+                connectByAddress (i);
+        });
     }
 
     void slow()
@@ -489,7 +533,6 @@ private:
     const int n;
     const double window;
     const NetworkCosts net;
-    const PlantProbe::Calibration idleProbe;
 
     ConfigFolder config;
     PrintingDialogs dialogs;
@@ -604,27 +647,48 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const auto idle = PlantProbe::calibrate (2.0);
-    std::printf ("Plant benchmark on %d cores: loopback round trip %s, loopback connection %s;\n"
-                 "idle message loop with the 1 ms probe alone: median gap %s, longest %s, busy %.1f %%\n",
-                 juce::SystemStats::getNumCpus(), formatValue (net.roundTrip, false).c_str(), formatValue (net.connection, false).c_str(),
-                 formatValue (idle.medianGap, false).c_str(), formatValue (idle.longestGap, false).c_str(),
-                 idle.idleBusyShare * 100.0);
-
+    // The message thread runs the loop as the program's own does; the steps run beside it.
+    std::atomic<bool> finished { false };
+    bool ok = true;
     std::vector<std::vector<Figure>> results;
 
-    for (auto n : sizes)
-    {
-        PlantRun run (n, window, net, idle);
+    std::thread conductor ([&] {
+        PlantProbe::Calibration idle;
+        PlantProbe probe;
+        onMessageThread ([&] { probe.start(); });
+        sleepFor (2.0);
+        onMessageThread ([&] { idle = probe.calibration(); });
 
-        if (! run.run())
+        std::printf ("Plant benchmark on %d cores: loopback round trip %s, loopback connection %s;\n"
+                     "idle message loop with the 1 ms probe alone: median gap %s, longest %s, busy %.1f %%\n",
+                     juce::SystemStats::getNumCpus(), formatValue (net.roundTrip, false).c_str(), formatValue (net.connection, false).c_str(),
+                     formatValue (idle.medianGap, false).c_str(), formatValue (idle.longestGap, false).c_str(),
+                     idle.idleBusyShare * 100.0);
+
+        for (auto n : sizes)
         {
-            std::printf ("\nbenchmark FAILED for N = %d\n", n);
-            return 1;
+            PlantRun run (n, window, net);
+
+            if (! run.run())
+            {
+                std::printf ("\nbenchmark FAILED for N = %d\n", n);
+                ok = false;
+                break;
+            }
+
+            results.push_back (run.figures);
         }
 
-        results.push_back (run.figures);
-    }
+        onMessageThread ([&] { finished = true; });
+    });
+
+    while (! finished)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+    conductor.join();
+
+    if (! ok)
+        return 1;
 
     std::printf ("\nFloors: the same exchanges back to back over bare loopback sockets (one supervision round\n"
                  "for a stall, two rounds a second for the busy share; connections and requests the\n"
