@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <unistd.h>
@@ -50,18 +51,60 @@ void sleepFor (double seconds)
     std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
 }
 
+/** Carries the benchmark's steps to the message thread. They run from a timer rather than as
+    posted messages: once supervision rounds come back to back, JUCE's timer thread posts a
+    further timer message every 300 ms that the previous one waits, and a posted message queues
+    behind all of them, while a timer is called in the next timer message.
+*/
+class Courier : private juce::Timer
+{
+public:
+    Courier() { startTimer (5); }
+    ~Courier() override { stopTimer(); }
+
+    /** Runs fn on the message thread and waits for it. */
+    void run (const std::function<void()>& fn)
+    {
+        juce::WaitableEvent done;
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            pending.push_back ([&] {
+                fn();
+                done.signal();
+            });
+        }
+
+        done.wait();
+    }
+
+private:
+    void timerCallback() override
+    {
+        std::vector<std::function<void()>> due;
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            due.swap (pending);
+        }
+
+        for (auto& fn : due)
+            fn();
+    }
+
+    std::mutex mutex;
+    std::vector<std::function<void()>> pending;
+};
+
+Courier* courier = nullptr;
+
 /** Runs fn on the message thread and waits for it. The benchmark's own steps run on a thread
     of their own: once the registry's rounds come back to back, the message loop never
-    returns to a caller between them, but it still takes each posted message in turn.
+    returns to a caller between them.
 */
 void onMessageThread (const std::function<void()>& fn)
 {
-    juce::WaitableEvent done;
-    juce::MessageManager::callAsync ([&] {
-        fn();
-        done.signal();
-    });
-    done.wait();
+    courier->run (fn);
 }
 
 /** A headless run has nobody to answer a box: every question gets its second button, and
@@ -651,6 +694,9 @@ int main (int argc, char** argv)
     std::atomic<bool> finished { false };
     bool ok = true;
     std::vector<std::vector<Figure>> results;
+
+    Courier theCourier;
+    courier = &theCourier;
 
     std::thread conductor ([&] {
         PlantProbe::Calibration idle;
