@@ -1,13 +1,13 @@
 // The registry at plant scale: the real DeviceTree, with its own timers on a real (headless)
-// message loop, against one simulator playing N devices on loopback addresses. For each N it
+// message loop, against the simulator playing N devices on loopback addresses. For each N it
 // prints the time to discover every device, the longest message-thread stall seen by a 1 ms
-// probe timer while all N are supervised, the share of wall time the message thread spent in
-// the registry's callbacks, and both stall figures again with 1% of the devices hung and with
+// probe timer while all N are supervised, the share of wall time the message thread spent
+// outside its event loop's waits (in the registry's callbacks), and both stall figures again with 1% of the devices hung and with
 // every reply 1 ms late. Next to each figure stands its network floor: the same exchanges done
 // back to back over bare loopback sockets, measured in the same run.
 //
 // Usage: zvk_bench_plant [--devices N]... [--window SECONDS]
-// Without --devices it runs N = 10, 100 and 1000 one after another (a few minutes in all).
+// Without --devices it runs N = 10, 100 and 1000 one after another (about ten minutes).
 // A run in which the simulator reports a protocol violation or the registry never supervises
 // every device prints FAILED and exits with status 1.
 #include "PingPong.h"
@@ -20,14 +20,14 @@
 #include "registry/UserDialogs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -433,7 +433,6 @@ private:
             }
         }
 
-        discovered = online;
         const auto counts = simulatorCounts();
         Figure f { "time to discover", lastArrival, counts.connections * net.connection + (double) counts.requests * net.roundTrip + net.roundTrip, false, {} };
 
@@ -586,7 +585,6 @@ private:
     std::vector<int> hungDevices;
     std::string discoveryAddress;
     int tcpPort = 0;
-    int discovered = 0;
     long long round = 0;
     Clock::time_point started;
 };
@@ -622,11 +620,19 @@ void printTable (const std::vector<int>& sizes, const std::vector<std::vector<Fi
         {
             const auto& f = figures[row];
 
+            // Rounds whose exchanges alone take longer than the time there is cannot run
+            // twice a second: the floor is then the whole thread, and the share needed is shown.
+            auto floorText = formatValue (f.floor, f.isShare);
+            const auto floor = f.isShare ? std::min (f.floor, 1.0) : f.floor;
+
+            if (f.isShare && f.floor > 1.0)
+                floorText = "100 % (" + floorText + " needed)";
+
             if (! f.note.empty())
-                std::printf (" %s | %s | - |", f.note.c_str(), formatValue (f.floor, f.isShare).c_str());
+                std::printf (" %s | %s | - |", f.note.c_str(), floorText.c_str());
             else
                 std::printf (" %s | %s | %s |", formatValue (f.measured, f.isShare).c_str(),
-                             formatValue (f.floor, f.isShare).c_str(), formatRatio (f.measured, f.floor).c_str());
+                             floorText.c_str(), formatRatio (f.measured, floor).c_str());
         }
 
         std::printf ("\n");
