@@ -1,5 +1,6 @@
 // zvk-devsim: plays networked devices (W9 processors and browser devices) for ZVK Remote.
 #include "DeviceSimulator.h"
+#include "SimPlant.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -20,6 +21,10 @@ const char* usage =
     "                           props=none prop=NAME=VALUE roprop=NAME=VALUE\n"
     "                           fault=WORD (repeatable: refuse silent late:MS split short:N garbage\n"
     "                           close-after:N answer-writes udp-silent stall-block:N)\n"
+    "  --plant KIND@FIRST[:PORT],count=N[,OPTION=VALUE...]\n"
+    "                           N devices on consecutive addresses from FIRST (host numbers 0 and\n"
+    "                           255 skipped); KIND is w9, browser or mix (taking turns); the options\n"
+    "                           apply to each device\n"
     "  --udp ADDRESS[:PORT]|off where discovery requests are heard (default 127.0.0.1:30303)\n"
     "  --announce HOST:PORT     send each device's discovery answer there unasked, at start and\n"
     "                           after every restart (repeatable)\n"
@@ -83,6 +88,16 @@ int main (int argc, char** argv)
 
             devices.push_back (config);
         }
+        else if (arg == "--plant")
+        {
+            std::vector<devsim::DeviceConfig> plant;
+            std::string error;
+
+            if (! devsim::SimPlant::parse (next(), plant, error))
+                return fail (error);
+
+            devices.insert (devices.end(), plant.begin(), plant.end());
+        }
         else if (arg == "--udp")
         {
             const auto value = next();
@@ -122,7 +137,10 @@ int main (int argc, char** argv)
     }
 
     if (devices.empty())
-        return fail ("no --device given");
+        return fail ("no --device or --plant given");
+
+    if (! devsim::SimPlant::raiseOpenFileLimit (devsim::SimPlant::filesNeeded (devices.size())))
+        std::cerr << "zvk-devsim: the limit of open files may be too low for " << devices.size() << " devices" << std::endl;
 
     // Signals are taken by sigtimedwait below, on this thread only.
     sigset_t signals;

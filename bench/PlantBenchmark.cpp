@@ -1,0 +1,750 @@
+// The registry at plant scale: the real DeviceTree, with its own timers on a real (headless)
+// message loop, against the simulator playing N devices on loopback addresses. For each N it
+// prints the time to discover every device, the longest message-thread stall seen by a 1 ms
+// probe timer while all N are supervised, the share of wall time the message thread spent
+// outside its event loop's waits (in the registry's callbacks), and both stall figures again with 1% of the devices hung and with
+// every reply 1 ms late. Next to each figure stands its network floor: the same exchanges done
+// back to back over bare loopback sockets, measured in the same run.
+//
+// Usage: zvk_bench_plant [--devices N]... [--window SECONDS]
+// Without --devices it runs N = 10, 100 and 1000 one after another (about ten minutes).
+// A run in which the simulator reports a protocol violation or the registry never supervises
+// every device prints FAILED and exits with status 1.
+#include "PingPong.h"
+#include "PlantProbe.h"
+#include "PlantSimulator.h"
+#include "SimPlant.h"
+#include "comms/DeviceEventSource.h"
+#include "registry/DeviceTree.h"
+#include "registry/UdpDiscovery.h"
+#include "registry/UserDialogs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace juce
+{
+// The message loop's own step (juce_events): what MessageManager::runDispatchLoop repeats.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+void sleepFor (double seconds)
+{
+    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+}
+
+/** Carries the benchmark's steps to the message thread. They run from a timer rather than as
+    posted messages: once supervision rounds come back to back, JUCE's timer thread posts a
+    further timer message every 300 ms that the previous one waits, and a posted message queues
+    behind all of them, while a timer is called in the next timer message.
+*/
+class Courier : private juce::Timer
+{
+public:
+    Courier() { startTimer (5); }
+    ~Courier() override { stopTimer(); }
+
+    /** Runs fn on the message thread and waits for it. */
+    void run (const std::function<void()>& fn)
+    {
+        juce::WaitableEvent done;
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            pending.push_back ([&] {
+                fn();
+                done.signal();
+            });
+        }
+
+        done.wait();
+    }
+
+private:
+    void timerCallback() override
+    {
+        std::vector<std::function<void()>> due;
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            due.swap (pending);
+        }
+
+        for (auto& fn : due)
+            fn();
+    }
+
+    std::mutex mutex;
+    std::vector<std::function<void()>> pending;
+};
+
+Courier* courier = nullptr;
+
+/** Runs fn on the message thread and waits for it. The benchmark's own steps run on a thread
+    of their own: once the registry's rounds come back to back, the message loop never
+    returns to a caller between them.
+*/
+void onMessageThread (const std::function<void()>& fn)
+{
+    courier->run (fn);
+}
+
+/** A headless run has nobody to answer a box: every question gets its second button, and
+    whatever was shown is printed so that nothing goes unseen.
+*/
+class PrintingDialogs : public UserDialogs
+{
+public:
+    void showMessage (const juce::String& title, const juce::String& message, const juce::String&) override
+    {
+        std::printf ("  (box \"%s\": %s)\n", title.toRawUTF8(), message.toRawUTF8());
+    }
+
+    void showWarning (const juce::String& title, const juce::String& message, const juce::String& b) override
+    {
+        showMessage (title, message, b);
+    }
+
+    void askTwoButtons (const juce::String& title, const juce::String& message, const juce::String&, const juce::String&,
+                        std::function<void (bool)> onAnswer) override
+    {
+        showMessage (title, message, {});
+        onAnswer (false);
+    }
+
+    void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, std::function<void (std::optional<juce::File>)> onChosen) override
+    {
+        onChosen (std::nullopt);
+    }
+
+    void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (std::optional<juce::File>)> onChosen) override
+    {
+        onChosen (std::nullopt);
+    }
+};
+
+/** A fresh folder for the program's files, given to the registry through XDG_CONFIG_HOME. */
+struct ConfigFolder
+{
+    ConfigFolder()
+    {
+        folder = juce::File::createTempFile ("zvk-bench-plant");
+        folder.createDirectory();
+        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ConfigFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+
+//==============================================================================
+/** What the network alone costs on this machine, measured over bare loopback sockets. */
+struct NetworkCosts
+{
+    double roundTrip = 0;   // one 64-byte exchange each way, seconds
+    double connection = 0;   // one TCP connect, accept and close, seconds
+
+    static double measureConnection (int count)
+    {
+        const auto listener = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t size = sizeof (a);
+
+        if (bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a)) != 0 || listen (listener, 64) != 0 || getsockname (listener, reinterpret_cast<sockaddr*> (&a), &size) != 0)
+        {
+            ::close (listener);
+            return -1;
+        }
+
+        const auto start = Clock::now();
+        int done = 0;
+
+        for (; done < count; ++done)
+        {
+            const auto client = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const auto ok = connect (client, reinterpret_cast<sockaddr*> (&a), sizeof (a)) == 0;
+            const auto server = ok ? accept (listener, nullptr, nullptr) : -1;
+            ::close (client);
+
+            if (server >= 0)
+                ::close (server);
+
+            if (server < 0)
+                break;
+        }
+
+        const auto seconds = secondsSince (start);
+        ::close (listener);
+        return done == count ? seconds / count : -1;
+    }
+
+    static NetworkCosts measure()
+    {
+        NetworkCosts c;
+        const auto pingPong = bench::pingPongSeconds (4000);
+        c.roundTrip = pingPong > 0 ? pingPong / 4000 : -1;
+        c.connection = measureConnection (500);
+        return c;
+    }
+};
+
+//==============================================================================
+struct Figure
+{
+    std::string name;
+    double measured = 0, floor = 0;
+    bool isShare = false;
+    std::string note;   // replaces the measured value when the figure was not reached
+};
+
+std::string formatValue (double value, bool isShare)
+{
+    char text[64];
+
+    if (isShare)
+        std::snprintf (text, sizeof (text), "%.1f %%", value * 100.0);
+    else if (value >= 1.0)
+        std::snprintf (text, sizeof (text), "%.2f s", value);
+    else if (value >= 0.001)
+        std::snprintf (text, sizeof (text), "%.1f ms", value * 1000.0);
+    else
+        std::snprintf (text, sizeof (text), "%.0f us", value * 1.0e6);
+
+    return text;
+}
+
+std::string formatRatio (double measured, double floor)
+{
+    if (floor <= 0)
+        return "-";
+
+    char text[32];
+    std::snprintf (text, sizeof (text), measured / floor >= 10 ? "x%.0f" : "x%.1f", measured / floor);
+    return text;
+}
+
+//==============================================================================
+/** One plant of N devices, the simulator playing them and the registry finding and watching them. */
+class PlantRun
+{
+public:
+    PlantRun (int numDevices, double windowSeconds, const NetworkCosts& costs)
+        : n (numDevices), window (windowSeconds), net (costs)
+    {
+    }
+
+    /** Runs every phase from a thread other than the message thread; false (with the reason
+        printed) when the run cannot be trusted.
+    */
+    bool run()
+    {
+        if (! startSimulator())
+            return false;
+
+        std::printf ("\nN = %d: %d W9s and %d browser devices on %s to %s, TCP port %d\n", n, (n + 1) / 2, n / 2,
+                     devices.front().address.c_str(), devices.back().address.c_str(), tcpPort);
+
+        startRegistry();
+        discover();
+
+        if (! addTheRestByAddress())
+            return false;
+
+        healthy();
+        hung();
+
+        if (! waitAllOnline (60))
+            return fail ("the devices did not all come back after the hung phase");
+
+        slow();
+
+        onMessageThread ([this] { tree.reset(); });
+        const auto violations = simulator->getViolationCount();
+        simulator->stop();
+
+        if (violations != 0)
+            return fail ("the simulator saw " + std::to_string (violations) + " protocol violations");
+
+        return true;
+    }
+
+    std::vector<Figure> figures;
+
+private:
+    //==============================================================================
+    bool fail (const std::string& why)
+    {
+        std::printf ("  FAILED: %s\n", why.c_str());
+        return false;
+    }
+
+    // Addresses unique to this process, so that runs side by side cannot hear each other.
+    std::string firstAddress() const
+    {
+        const auto pid = (int) ::getpid();
+        return "127." + std::to_string (100 + pid % 100) + "." + std::to_string (((pid / 100) % 40) * 6) + ".1";
+    }
+
+    bool startSimulator()
+    {
+        std::string error;
+        std::vector<devsim::DeviceConfig> plant;
+
+        if (! devsim::SimPlant::parse ("mix@" + firstAddress() + ":0,count=" + std::to_string (n) + ",http=none", plant, error))
+            return fail (error);
+
+        devsim::SimPlant::raiseOpenFileLimit (devsim::SimPlant::filesNeeded (plant.size()) * 2);
+
+        // The registry asks on loopback's broadcast address, which every shard of the plant hears.
+        devsim::DeviceSimulator::Options o;
+        o.udpAddress = "127.255.255.255";
+        o.udpPort = 0;
+        simulator = std::make_unique<devsim::PlantSimulator> (o);
+
+        // The registry asks every device on one port: the first device's free port serves all.
+        for (auto& device : plant)
+        {
+            device.tcpPort = tcpPort;
+            const auto index = simulator->addDevice (device, &error);
+
+            if (index < 0)
+                return fail (device.address + ": " + error);
+
+            tcpPort = simulator->getTcpPort (index);
+            devices.push_back (device);
+            simulator->withDevice (index, [this] (devsim::SimulatedDevice& d) { macs.push_back (d.getMac()); });
+        }
+
+        if (! simulator->start (&error))
+            return fail (error);
+
+        discoveryAddress = o.udpAddress;
+        return true;
+    }
+
+    void startRegistry()
+    {
+        DeviceTree::Options o;
+        o.devicePort = tcpPort;
+        o.discoveryPort = simulator->getUdpPort();
+        o.broadcastAddress = discoveryAddress;
+        // Other programs on this machine change its network devices; such a report would make
+        // the registry ask again and flatter the discovery figure.
+        o.deviceEventSource = [] { return std::make_unique<DeviceEventSource>(); };
+        onMessageThread ([this, o] {
+            started = Clock::now();
+            tree = std::make_unique<DeviceTree> (dialogs, o);
+        });
+    }
+
+    //==============================================================================
+    bool isOnline (int device) const
+    {
+        auto node = tree->findDeviceNode (juce::String (macs[(size_t) device]));
+        return node.isValid() && (bool) node[DeviceIds::Online_RO];
+    }
+
+    int countOnline() const
+    {
+        int online = 0;
+
+        onMessageThread ([&] {
+            for (int i = 0; i < n; ++i)
+                online += isOnline (i) ? 1 : 0;
+        });
+
+        return online;
+    }
+
+    bool waitAllOnline (double limitSeconds)
+    {
+        const auto start = Clock::now();
+
+        while (countOnline() < n)
+        {
+            if (secondsSince (start) > limitSeconds)
+                return false;
+
+            sleepFor (0.1);
+        }
+
+        return true;
+    }
+
+    struct Counts
+    {
+        long long requests = 0, connections = 0;
+    };
+
+    Counts simulatorCounts()
+    {
+        Counts c;
+
+        for (int i = 0; i < n; ++i)
+        {
+            simulator->withDevice (i, [&c] (devsim::SimulatedDevice& d) { c.requests += d.requestCount; });
+            c.connections += simulator->getAcceptedConnections (i);
+        }
+
+        return c;
+    }
+
+    //==============================================================================
+    void discover()
+    {
+        // The registry asks once and takes one answer per tick. Every answer still queued
+        // keeps the count rising; once it has stood still for a while nothing more comes.
+        const double stillLimit = 5.0, hardLimit = 30.0 + n * 0.2 * 1.5;
+        int online = 0;
+        auto lastProgress = Clock::now();
+        double lastArrival = 0;
+
+        while (online < n && secondsSince (lastProgress) < stillLimit && secondsSince (started) < hardLimit)
+        {
+            sleepFor (0.05);
+            const auto now = countOnline();
+
+            if (now > online)
+            {
+                online = now;
+                lastProgress = Clock::now();
+                lastArrival = secondsSince (started);
+            }
+        }
+
+        const auto counts = simulatorCounts();
+        Figure f { "time to discover", lastArrival, counts.connections * net.connection + (double) counts.requests * net.roundTrip + net.roundTrip, false, {} };
+
+        if (online < n)
+        {
+            char text[160];
+            std::snprintf (text, sizeof (text), "never: %d of %d after %.1f s", online, n, lastArrival);
+            f.note = text;
+        }
+
+        std::printf ("  discovery: %d of %d online after %.2f s (%lld connections, %lld requests)\n",
+                     online, n, lastArrival, counts.connections, counts.requests);
+        figures.push_back (f);
+    }
+
+    // Devices discovery never found are added by address, as a user would, so that the
+    // supervision figures cover the whole plant.
+    bool addTheRestByAddress()
+    {
+        int added = 0;
+
+        onMessageThread ([&] {
+            for (int i = 0; i < n; ++i)
+            {
+                if (! isOnline (i))
+                {
+                    connectByAddress (i);
+                    ++added;
+                }
+            }
+        });
+
+        if (added > 0)
+            std::printf ("  added by address: %d\n", added);
+
+        if (! waitAllOnline (30))
+            return fail ("only " + std::to_string (countOnline()) + " of " + std::to_string (n) + " devices are online");
+
+        return true;
+    }
+
+    //==============================================================================
+    void connectByAddress (int device)
+    {
+        tree->connectDevice (devices[(size_t) device].address, macs[(size_t) device], device % 2 == 0 ? "PLV2" : "NQP4");
+    }
+
+    /** One supervision round's requests, from the simulator's counts around a direct call. */
+    long long requestsPerRound()
+    {
+        long long requests = 0;
+
+        onMessageThread ([&] {
+            const auto before = simulatorCounts();
+            tree->superviseDevices();
+            requests = simulatorCounts().requests - before.requests;
+        });
+
+        return requests;
+    }
+
+    /** Watches the message thread for the window; fault is applied once the probe runs, so
+        that the first round to meet it falls inside the window.
+    */
+    void measureWindow (const std::string& label, double extraPerExchange, const std::function<void (devsim::SimulatedDevice&)>& fault, const std::vector<int>& faulty)
+    {
+        sleepFor (0.6);   // the registry's own rhythm again before the window opens
+
+        PlantProbe probe;
+        onMessageThread ([&] { probe.start(); });
+
+        for (auto i : faulty)
+            simulator->withDevice (i, fault);
+
+        // The window closes once the round in progress at its end lets the message through.
+        sleepFor (window);
+        PlantProbe::Result result;
+        onMessageThread ([&] { result = probe.stop(); });
+
+        // Back to back, one supervision round costs its exchanges; twice a second.
+        const auto roundFloor = (double) round * (net.roundTrip + extraPerExchange);
+        figures.push_back ({ label + "longest message-thread stall", result.longestStall, roundFloor, false, {} });
+        figures.push_back ({ label + "message-thread busy share", result.busyShare, roundFloor * 2.0, true, {} });
+
+        std::printf ("  %s%lld requests per round; longest stall %s, busy %.1f %% of %.1f s (%d probe ticks)\n",
+                     label.c_str(), round, formatValue (result.longestStall, false).c_str(), result.busyShare * 100.0,
+                     result.seconds, result.ticks);
+    }
+
+    void healthy()
+    {
+        // Hung or late devices take the same exchanges; asking them directly would only wait.
+        round = requestsPerRound();
+        measureWindow ("", 0.0, {}, {});
+    }
+
+    void hung()
+    {
+        const auto numHung = std::max (1, n / 100);
+        hungDevices.clear();
+
+        for (int k = 0; k < numHung; ++k)
+            hungDevices.push_back ((int) ((long long) k * n / numHung + (n / numHung) / 2));
+
+        // The hung devices answer nothing, so the network costs no more than without them.
+        measureWindow ("with " + std::to_string (numHung) + " hung: ", 0.0, [] (devsim::SimulatedDevice& d) { d.faults.silent = true; }, hungDevices);
+
+        for (auto i : hungDevices)
+            simulator->withDevice (i, [] (devsim::SimulatedDevice& d) { d.faults.silent = false; });
+
+        // A device that missed one reply is dropped and not asked again: it comes back when
+        // it is found again, here by address as a user would add it.
+        sleepFor (1.5);
+        int recovered = 0;
+
+        onMessageThread ([&] {
+            for (auto i : hungDevices)
+                recovered += isOnline (i) ? 1 : 0;
+        });
+
+        std::printf ("  after the hung devices answer again: %d of %d online on their own within 1.5 s\n", recovered, (int) hungDevices.size());
+
+        onMessageThread ([&] {
+            for (auto i : hungDevices)
+                connectByAddress (i);
+        });
+    }
+
+    void slow()
+    {
+        std::vector<int> all;
+
+        for (int i = 0; i < n; ++i)
+            all.push_back (i);
+
+        measureWindow ("replies 1 ms late: ", 0.001, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 1; }, all);
+    }
+
+    //==============================================================================
+    const int n;
+    const double window;
+    const NetworkCosts net;
+
+    ConfigFolder config;
+    PrintingDialogs dialogs;
+    std::unique_ptr<devsim::PlantSimulator> simulator;
+    std::unique_ptr<DeviceTree> tree;
+    std::vector<devsim::DeviceConfig> devices;
+    std::vector<std::string> macs;
+    std::vector<int> hungDevices;
+    std::string discoveryAddress;
+    int tcpPort = 0;
+    long long round = 0;
+    Clock::time_point started;
+};
+
+//==============================================================================
+void printTable (const std::vector<int>& sizes, const std::vector<std::vector<Figure>>& results)
+{
+    std::printf ("\n| figure |");
+
+    for (auto n : sizes)
+        std::printf (" N = %d | floor | ratio |", n);
+
+    std::printf ("\n|---|");
+
+    for (size_t i = 0; i < sizes.size(); ++i)
+        std::printf ("---:|---:|---:|");
+
+    std::printf ("\n");
+
+    for (size_t row = 0; row < results.front().size(); ++row)
+    {
+        // Row names carry the hung count of the first size; the count differs by size.
+        auto name = results.front()[row].name;
+
+        if (name.rfind ("with ", 0) == 0 && name.find (" hung: ") != std::string::npos)
+            name = "with 1% hung: " + name.substr (name.find (" hung: ") + 7);
+        else if (name.rfind ("replies 1 ms late: ", 0) == 0)
+            name = "replies 1 ms late: " + name.substr (19);
+
+        std::printf ("| %s |", name.c_str());
+
+        for (const auto& figures : results)
+        {
+            const auto& f = figures[row];
+
+            // Rounds whose exchanges alone take longer than the time there is cannot run
+            // twice a second: the floor is then the whole thread, and the share needed is shown.
+            auto floorText = formatValue (f.floor, f.isShare);
+            const auto floor = f.isShare ? std::min (f.floor, 1.0) : f.floor;
+
+            if (f.isShare && f.floor > 1.0)
+                floorText = "100 % (" + floorText + " needed)";
+
+            if (! f.note.empty())
+                std::printf (" %s | %s | - |", f.note.c_str(), floorText.c_str());
+            else
+                std::printf (" %s | %s | %s |", formatValue (f.measured, f.isShare).c_str(),
+                             floorText.c_str(), formatRatio (f.measured, floor).c_str());
+        }
+
+        std::printf ("\n");
+    }
+}
+
+int usage()
+{
+    std::printf ("Usage: zvk_bench_plant [--devices N]... [--window SECONDS]\n"
+                 "  --devices N     run a plant of N devices (repeatable; default 10, 100 and 1000)\n"
+                 "  --window S      seconds each supervision figure is watched (default 10)\n");
+    return 2;
+}
+}
+
+int main (int argc, char** argv)
+{
+    std::vector<int> sizes;
+    double window = 10.0;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+
+        if (arg == "--devices" && i + 1 < argc)
+        {
+            const auto n = std::atoi (argv[++i]);
+
+            if (n < 1 || n > 5000)
+                return usage();
+
+            sizes.push_back (n);
+        }
+        else if (arg == "--window" && i + 1 < argc)
+        {
+            window = std::atof (argv[++i]);
+
+            if (window < 1.0 || window > 120.0)
+                return usage();
+        }
+        else
+        {
+            return usage();
+        }
+    }
+
+    if (sizes.empty())
+        sizes = { 10, 100, 1000 };
+
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);   // progress shows while a long run goes on
+    std::signal (SIGPIPE, SIG_IGN);
+    juce::ScopedJuceInitialiser_GUI juce;
+    LoopIdleMeter::watchThisThread();
+    UdpDiscovery::confineToLoopback();
+
+    const auto net = NetworkCosts::measure();
+
+    if (net.roundTrip <= 0 || net.connection <= 0)
+    {
+        std::printf ("benchmark FAILED: the loopback floor could not be measured\n");
+        return 1;
+    }
+
+    // The message thread runs the loop as the program's own does; the steps run beside it.
+    std::atomic<bool> finished { false };
+    bool ok = true;
+    std::vector<std::vector<Figure>> results;
+
+    Courier theCourier;
+    courier = &theCourier;
+
+    std::thread conductor ([&] {
+        PlantProbe::Calibration idle;
+        PlantProbe probe;
+        onMessageThread ([&] { probe.start(); });
+        sleepFor (2.0);
+        onMessageThread ([&] { idle = probe.calibration(); });
+
+        std::printf ("Plant benchmark on %d cores: loopback round trip %s, loopback connection %s;\n"
+                     "idle message loop with the 1 ms probe alone: median gap %s, longest %s, busy %.1f %%\n",
+                     juce::SystemStats::getNumCpus(), formatValue (net.roundTrip, false).c_str(), formatValue (net.connection, false).c_str(),
+                     formatValue (idle.medianGap, false).c_str(), formatValue (idle.longestGap, false).c_str(),
+                     idle.idleBusyShare * 100.0);
+
+        for (auto n : sizes)
+        {
+            PlantRun run (n, window, net);
+
+            if (! run.run())
+            {
+                std::printf ("\nbenchmark FAILED for N = %d\n", n);
+                ok = false;
+                break;
+            }
+
+            results.push_back (run.figures);
+        }
+
+        onMessageThread ([&] { finished = true; });
+    });
+
+    while (! finished)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+    conductor.join();
+
+    if (! ok)
+        return 1;
+
+    std::printf ("\nFloors: the same exchanges back to back over bare loopback sockets (one supervision round\n"
+                 "for a stall, two rounds a second for the busy share; connections and requests the\n"
+                 "simulator counted for discovery).\n");
+    printTable (sizes, results);
+    return 0;
+}
