@@ -276,7 +276,7 @@ TEST_F (W9, SetPropertyTakesOnlyNamesTheDeviceKeepsWhole)
     const struct { const char* name; const char* why; } refused[] = {
         { "ABCDEFGHIJKLMNOPQ",  "17 characters" },
         { "ABCDEFGHIJKLMNOP",   "16 characters: the device would keep 15" },
-        { "\xc3\xa9tude 1234567890", "15 characters but 16 bytes" },
+        { "\xc3\xa9tude 123456789",  "15 characters but 16 bytes" },
     };
     // clang-format on
 
