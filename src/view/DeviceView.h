@@ -16,6 +16,7 @@ public:
     class Editor;
     class Item;
     class PropertyEditor;
+    class RowKeys;
 
     /** Context menus through JUCE's pop-up menus; confirmations through dialogs. */
     explicit DeviceView (UserDialogs& dialogs);
