@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FocusRings.h"
 #include "app/JuceGui.h"
 #include "app/ZVKImageButton.h"
 #include "app/ZVKSplashScreen.h"
@@ -96,6 +97,7 @@ private:
     //==============================================================================
     UserDialogs& dialogs;
     BrowserEditor::Backend browserBackend;
+    FocusRings focusRings;
 
     ZVKSplashScreen aboutBox;
     ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" };
