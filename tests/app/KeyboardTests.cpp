@@ -1,3 +1,4 @@
+#include "app/GuiTestHelpers.h"
 #include "app/MainContentTestFixture.h"
 #include "app/RemoteLookAndFeel.h"
 #include "view/DeviceViewEditor.h"
@@ -90,7 +91,7 @@ TEST_F (KeyboardTest, TabReachesTheToolbarTheTreeAndThePropertyPanelAndTheFocusI
             auto* ring = parent->getChildComponent (parent->getIndexOfChildComponent (focused) + 1);
             ASSERT_NE (ring, nullptr);
             EXPECT_TRUE (ring->getBounds().contains (focused->getBounds())) << ring->getBounds().toString();
-            zvktest::savePng (content->createComponentSnapshot ({ 0, 0, 260, 40 }), "toolbar_add_focused");
+            zvktest::saveScreenshot (content->createComponentSnapshot ({ 0, 0, 260, 40 }), "toolbar_add_focused");
         }
     }
 
