@@ -70,7 +70,15 @@ if [ "${1:-}" = "--inside" ]; then
     sleep "$seconds"
 
     end_ns="$(date +%s%N)"
-    used_since() { local t sum=0; for t in /proc/"$1"/task/*; do sum=$((sum + $(thread_ns "${t#/proc/}") - ${thread_before[$t]:-0})); done; echo "$sum"; }
+
+    # Every thread's time since, read at once; a helper thread that ended in between is left out.
+    declare -A thread_used
+    for p in $pid $children; do
+        for t in /proc/"$p"/task/*; do
+            thread_used[$t]=$(( $(thread_ns "${t#/proc/}") - ${thread_before[$t]:-0} ))
+        done
+    done
+    used_since() { local t sum=0; for t in /proc/"$1"/task/*; do sum=$((sum + ${thread_used[$t]:-0})); done; echo "$sum"; }
     used="$(used_since "$pid")"
     used_children=0
     for c in $children; do used_children=$((used_children + $(used_since "$c"))); done
@@ -78,15 +86,14 @@ if [ "${1:-}" = "--inside" ]; then
     report()
     {
         awk -v label="$1" -v used="$2" -v wall="$((end_ns - start_ns))" -v extra="$3" \
-            'BEGIN { printf "  %-17s %6.3f s of CPU in %.2f s = %5.2f%% of one core%s\n", label, used / 1e9, wall / 1e9, 100 * used / wall, extra }'
+            'BEGIN { if (used < 0) used = 0; printf "  %-17s %6.3f s of CPU in %.2f s = %5.2f%% of one core%s\n", label, used / 1e9, wall / 1e9, 100 * used / wall, extra }'
     }
     report "program:" "$used" ""
     report "browser children:" "$used_children" " ($(echo $children | wc -w) processes)"
 
     echo "  busiest threads of the program (ms):"
     for t in /proc/"$pid"/task/*; do
-        used=$(( ($(thread_ns "${t#/proc/}") - ${thread_before[$t]:-0}) / 1000000 ))
-        echo "    $used  $(cat "$t/comm" 2>/dev/null)"
+        echo "    $(( ${thread_used[$t]:-0} / 1000000 ))  $(cat "$t/comm" 2>/dev/null)"
     done | sort -rn | head -n 5
 
     kill -INT "$pid"
