@@ -31,3 +31,53 @@ if (ZVK_TSAN)
         ${JUCE_MODULES_DIR}/juce_data_structures/juce_data_structures.cpp
         PROPERTIES COMPILE_OPTIONS "-fsanitize=thread;-fno-omit-frame-pointer")
 endif()
+
+# One file of Debian's JUCE is compiled with a patch of ours: the Linux web browser's thread
+# waited for its child process by polling with a zero timeout and kept a core busy for as long
+# as a browser editor was open (cmake/patches/juce-webbrowser-idle.patch says what changes).
+# The module juce_gui_extra is copied into the build tree, the patch is applied to the copy,
+# and the copy is what gets compiled. Configuring stops here if the patch no longer applies.
+set (zvk_juce_patch "${CMAKE_SOURCE_DIR}/cmake/patches/juce-webbrowser-idle.patch")
+set (zvk_juce_patched_file "native/juce_linux_X11_WebBrowserComponent.cpp")
+set (zvk_gui_extra_copy "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_extra")
+set (zvk_gui_extra_stamp "${CMAKE_BINARY_DIR}/juce-patched/stamp")
+set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+              "${zvk_juce_patch}" "${JUCE_MODULES_DIR}/juce_gui_extra/${zvk_juce_patched_file}")
+
+file (SHA256 "${zvk_juce_patch}" zvk_patch_hash)
+file (SHA256 "${JUCE_MODULES_DIR}/juce_gui_extra/${zvk_juce_patched_file}" zvk_original_hash)
+set (zvk_stamp_text "${zvk_patch_hash} ${zvk_original_hash}")
+set (zvk_stamp_found "")
+
+if (EXISTS "${zvk_gui_extra_stamp}")
+    file (READ "${zvk_gui_extra_stamp}" zvk_stamp_found)
+endif()
+
+# Copied afresh only when the patch or the original changed, so that a reconfigure does not
+# make the whole module compile again.
+if (NOT zvk_stamp_found STREQUAL zvk_stamp_text OR NOT EXISTS "${zvk_gui_extra_copy}/${zvk_juce_patched_file}")
+    find_program (ZVK_PATCH_PROGRAM patch)
+
+    if (NOT ZVK_PATCH_PROGRAM)
+        message (FATAL_ERROR "The program 'patch' is needed to build the embedded browser (apt install patch)")
+    endif()
+
+    file (REMOVE_RECURSE "${zvk_gui_extra_copy}" "${zvk_gui_extra_stamp}")
+    file (COPY "${JUCE_MODULES_DIR}/juce_gui_extra" DESTINATION "${CMAKE_BINARY_DIR}/juce-patched")
+    execute_process (
+        COMMAND "${ZVK_PATCH_PROGRAM}" --batch --forward --no-backup-if-mismatch -p1
+                -d "${zvk_gui_extra_copy}" -i "${zvk_juce_patch}"
+        RESULT_VARIABLE zvk_patch_result
+        OUTPUT_VARIABLE zvk_patch_output
+        ERROR_VARIABLE zvk_patch_output)
+
+    if (NOT zvk_patch_result EQUAL 0)
+        message (FATAL_ERROR "cmake/patches/juce-webbrowser-idle.patch no longer applies to "
+                             "${JUCE_MODULES_DIR}/juce_gui_extra/${zvk_juce_patched_file}; "
+                             "JUCE has changed and the patch must be made again:\n${zvk_patch_output}")
+    endif()
+
+    file (WRITE "${zvk_gui_extra_stamp}" "${zvk_stamp_text}")
+endif()
+
+set_property (TARGET juce_gui_extra PROPERTY INTERFACE_SOURCES "${zvk_gui_extra_copy}/juce_gui_extra.cpp")

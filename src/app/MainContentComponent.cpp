@@ -166,6 +166,17 @@ bool MainContentComponent::addDeviceAt (const juce::String& ipAddress)
         return false;
     }
 
+    // A device that is connected already stays as it is: connecting it again would log a
+    // second arrival for a device that never left. One known but offline is taken back.
+    if (auto known = deviceTree->findDeviceNode (found.macAddress);
+        known.isValid() && (bool) known[Online_RO] && deviceTree->getDevice (found.macAddress) != nullptr)
+    {
+        const auto name = known[DeviceName].toString();
+        dialogs.showMessage ("ZVK Remote", "The device at " + ipAddress + (name.isNotEmpty() ? " (" + name + ")" : juce::String())
+                                               + " is already in the list.");
+        return false;
+    }
+
     return deviceTree->connectDevice (ipAddress, found.macAddress, found.modelCode);
 }
 

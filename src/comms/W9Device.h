@@ -17,8 +17,15 @@ public:
     /** Status, name and network texts, then the seven built-in entries. */
     bool readInformation() override;
 
-    /** Only DeviceName, at most 16 characters; the device keeps the first 15 bytes. */
+    /** Only DeviceName, and only a name the device keeps whole (at most 15 bytes of UTF-8).
+        The local list changes only once the device has taken the name.
+    */
     bool setProperty (const juce::String& name, const juce::String& value) override;
+
+    juce::String whyRefused (const juce::String& name, const juce::String& value) const override;
+
+    /** Why a W9 cannot take this name, or empty text. */
+    static juce::String whyNameRefused (const juce::String& name);
 
     /** Reads the alarm parameters and tells the listeners what changed. */
     bool pollStatus() override;

@@ -4,6 +4,7 @@
 #include "comms/DeviceProbe.h"
 #include "comms/W9EthernetDevice.h"
 #include "registry/AlarmRows.h"
+#include "registry/DevicePropertyEdits.h"
 #include "registry/FirmwareUpdates.h"
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFiles.h"
@@ -47,6 +48,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 {
     settings = std::make_unique<ZVKApplicationProperties>();
     firmwareUpdates = std::make_unique<FirmwareUpdates> (*this, dialogs, eventLog);
+    propertyEdits = std::make_unique<DevicePropertyEdits> (dialogs);
     groupComparator = std::make_unique<GroupComparator>();
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
@@ -558,11 +560,14 @@ void DeviceTree::settingChanged (const juce::Identifier& property)
 void DeviceTree::mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property)
 {
     const auto mac = node[MacAddress].toString();
+    juce::var previous;
 
     for (auto child : registryTree)
     {
         if (child[MacAddress].toString() != mac)
             continue;
+
+        previous = child[property];
 
         for (int i = child.getNumProperties(); --i >= 0;)
         {
@@ -583,8 +588,12 @@ void DeviceTree::mirrorDisplayNode (juce::ValueTree& node, const juce::Identifie
         break;
     }
 
-    if (auto* device = getDevice (mac))
+    auto* device = getDevice (mac);
+
+    if (device != nullptr)
         actOnRequest (node, property, *device);
+
+    propertyEdits->propertyChanged (node, property, previous, device);
 }
 
 void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& property, ZVKDevice& device)
@@ -607,10 +616,6 @@ void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& pr
         if (isBrowser || isW9)
             firmwareUpdates->updateRequested (node, device);
     }
-
-    // While an update thread owns the connection the value stays in the tree only.
-    if (editableProperties().contains (property) && node.hasProperty (property) && ! device.isUpdating)
-        device.setProperty (property.toString(), node[property].toString());
 }
 
 void DeviceTree::sortTermChanged (int, SortTerm&)

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+class DevicePropertyEdits;
 class FirmwareUpdates;
 class UserDialogs;
 
@@ -179,6 +180,7 @@ private:
     DeviceChangeDetector deviceChangeDetector;
     EventLog eventLog { dialogs };
     std::unique_ptr<FirmwareUpdates> firmwareUpdates;
+    std::unique_ptr<DevicePropertyEdits> propertyEdits;
     bool broadcastEnabled = true;
     std::unique_ptr<UdpDiscovery> discovery;
     std::unique_ptr<ZVKApplicationProperties> settings;

@@ -17,6 +17,7 @@ public:
     class Item;
     class Notice;
     class PropertyEditor;
+    class RowKeys;
 
     /** Context menus through JUCE's pop-up menus; confirmations through dialogs. */
     explicit DeviceView (UserDialogs& dialogs);

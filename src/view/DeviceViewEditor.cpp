@@ -3,6 +3,7 @@
 #include "view/DeviceViewItem.h"
 #include "view/DeviceViewNotice.h"
 #include "view/DeviceViewPropertyEditor.h"
+#include "view/DeviceViewRowKeys.h"
 
 DeviceView::Editor::Editor (UserDialogs& d, MenuPresenter& m)
     : dialogs (d), menus (m)
@@ -24,6 +25,9 @@ DeviceView::Editor::Editor (UserDialogs& d, MenuPresenter& m)
     treeView.setOpenCloseButtonsVisible (true);
     treeView.setMultiSelectEnabled (true);
 
+    rowKeys = std::make_unique<RowKeys> (*this);
+    treeView.addKeyListener (rowKeys.get());
+
     auto* viewport = treeView.getViewport();
     viewport->setScrollBarThickness (8);
     viewport->setScrollBarsShown (true, false);
@@ -31,6 +35,7 @@ DeviceView::Editor::Editor (UserDialogs& d, MenuPresenter& m)
 
 DeviceView::Editor::~Editor()
 {
+    treeView.removeKeyListener (rowKeys.get());
     treeView.setRootItem (nullptr);
     rootItem.reset();
 }

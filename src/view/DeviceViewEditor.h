@@ -41,6 +41,7 @@ private:
     juce::StretchableLayoutManager layout;
     juce::StretchableLayoutResizerBar resizerBar { &layout, 1, false };
     std::unique_ptr<Item> rootItem;
+    std::unique_ptr<RowKeys> rowKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -358,14 +358,31 @@ void DeviceView::Item::toggleEditor()
     repaintItem();
 }
 
+bool DeviceView::Item::openEditor()
+{
+    if (! isDeviceNode (node))
+        return false;
+
+    if (isReachable() && ! (bool) node[DeviceOpen_RO])
+    {
+        node.setProperty (DeviceOpen_RO, true, nullptr);
+        repaintItem();
+    }
+
+    return true;
+}
+
 void DeviceView::Item::itemDoubleClicked (const juce::MouseEvent&)
 {
     toggleEditor();
 }
 
-void DeviceView::Item::mouseDown (const juce::MouseEvent&)
+void DeviceView::Item::mouseDown (const juce::MouseEvent& e)
 {
-    toggleEditor();
+    // The icon square opens the editor on the first press; the second press of a double
+    // click must not close it again at once.
+    if (e.getNumberOfClicks() == 1)
+        toggleEditor();
 }
 
 void DeviceView::Item::itemClicked (const juce::MouseEvent& e)
@@ -588,7 +605,16 @@ void DeviceView::Item::refreshProperties()
             }
         }
 
-        propertyEditor->showProperties (merged);
+        int offline = 0;
+
+        for (auto* item : selection)
+            if (PropertyEditor::whyReadOnly (item->node).isNotEmpty())
+                ++offline;
+
+        // One value goes to every selected device: while one of them cannot take it, none does.
+        const auto reason = offline == 0 ? juce::String()
+                                         : juce::String (offline) + " of the selected devices cannot be changed now (offline or updating)";
+        propertyEditor->showProperties (merged, reason);
     }
 
     merged.addListener (this);
@@ -613,9 +639,14 @@ void DeviceView::Item::spreadMergedEdit()
 }
 
 //==============================================================================
-void DeviceView::Item::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void DeviceView::Item::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     busy = isBusy (node);
+
+    // A selected device that goes offline or starts an update turns its rows read-only at once.
+    if (tree == node && isSelected() && (property == Online_RO || property == DeviceUpdateProgress_RO))
+        if (auto* root = getRootItem())
+            root->setPendingAction (PendingAction::refreshProperties);
 
     if (tree == node)
         repaintItem();

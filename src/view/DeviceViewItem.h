@@ -70,8 +70,13 @@ public:
     /** The selected items of the whole tree in the tree's order (depth first, top down). */
     juce::Array<Item*> getSelectedItems() const;
 
-    /** Opens or closes the device's editor when the device is reachable. */
+    /** Opens or closes the device's editor when the device is reachable (a double click
+        anywhere on the row, or the first press in its icon square).
+    */
     void toggleEditor();
+
+    /** Opens the device's editor when the device is reachable; true if this is a device row. */
+    bool openEditor();
 
     //==============================================================================
     bool mightContainSubItems() override;

@@ -482,13 +482,15 @@ TEST_F (DeviceViewTest, DoubleClickAndIconPressToggleTheEditorOfReachableDevices
 
     item (reachable)->itemDoubleClicked (event);
     EXPECT_TRUE ((bool) reachable[DeviceOpen_RO]);
-    item (reachable)->mouseDown (event);
+    item (reachable)->mouseDown (event);   // the second press of a double click: nothing
+    EXPECT_TRUE ((bool) reachable[DeviceOpen_RO]);
+    item (reachable)->mouseDown (zvktest::mouseEventOn (tree(), juce::ModifierKeys::leftButtonModifier, 1));
     EXPECT_FALSE ((bool) reachable[DeviceOpen_RO]);
 
     for (auto node : { busy, offline })
     {
         item (node)->itemDoubleClicked (event);
-        item (node)->mouseDown (event);
+        item (node)->mouseDown (zvktest::mouseEventOn (tree(), juce::ModifierKeys::leftButtonModifier, 1));
         EXPECT_FALSE ((bool) node[DeviceOpen_RO]);
     }
 
