@@ -32,52 +32,85 @@ if (ZVK_TSAN)
         PROPERTIES COMPILE_OPTIONS "-fsanitize=thread;-fno-omit-frame-pointer")
 endif()
 
-# One file of Debian's JUCE is compiled with a patch of ours: the Linux web browser's thread
-# waited for its child process by polling with a zero timeout and kept a core busy for as long
-# as a browser editor was open (cmake/patches/juce-webbrowser-idle.patch says what changes).
-# The module juce_gui_extra is copied into the build tree, the patch is applied to the copy,
-# and the copy is what gets compiled. Configuring stops here if the patch no longer applies.
-set (zvk_juce_patch "${CMAKE_SOURCE_DIR}/cmake/patches/juce-webbrowser-idle.patch")
-set (zvk_juce_patched_file "native/juce_linux_X11_WebBrowserComponent.cpp")
-set (zvk_gui_extra_copy "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_extra")
-set (zvk_gui_extra_stamp "${CMAKE_BINARY_DIR}/juce-patched/stamp")
-set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-              "${zvk_juce_patch}" "${JUCE_MODULES_DIR}/juce_gui_extra/${zvk_juce_patched_file}")
+# A few files of Debian's JUCE are compiled with patches of ours, each documented at the top of
+# its file in cmake/patches:
+# - juce-webbrowser-idle.patch: the Linux web browser's thread waited for its child process by
+#   polling with a zero timeout and kept a core busy for as long as a browser editor was open;
+# - juce-vblank-idle.patch: every window's repaint timer ran at the display's refresh rate for as
+#   long as the window existed, even with nothing to draw.
+# The module is copied into the build tree, the patch is applied to the copy, and the copy is
+# what gets compiled. Only the module's .cpp files are patched, never a header: the program's own
+# code still includes the headers from the original folder. Configuring stops here if a patch no
+# longer applies.
+function (zvk_patch_juce_module module patch_name)
+    set (patch "${CMAKE_SOURCE_DIR}/cmake/patches/${patch_name}")
+    set (copy "${CMAKE_BINARY_DIR}/juce-patched/${module}")
+    set (stamp "${CMAKE_BINARY_DIR}/juce-patched/${module}.stamp")
 
-file (SHA256 "${zvk_juce_patch}" zvk_patch_hash)
-file (SHA256 "${JUCE_MODULES_DIR}/juce_gui_extra/${zvk_juce_patched_file}" zvk_original_hash)
-set (zvk_stamp_text "${zvk_patch_hash} ${zvk_original_hash}")
-set (zvk_stamp_found "")
+    # The files the patch changes, read from its "+++ b/..." lines.
+    file (STRINGS "${patch}" patched_lines REGEX "^\\+\\+\\+ b/")
+    set (patched_files "")
+    set (stamp_text "")
+    file (SHA256 "${patch}" patch_hash)
+    string (APPEND stamp_text "${patch_hash}")
 
-if (EXISTS "${zvk_gui_extra_stamp}")
-    file (READ "${zvk_gui_extra_stamp}" zvk_stamp_found)
-endif()
+    foreach (line IN LISTS patched_lines)
+        string (REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]*).*$" "\\1" patched_file "${line}")
+        list (APPEND patched_files "${patched_file}")
+        set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${JUCE_MODULES_DIR}/${module}/${patched_file}")
+        file (SHA256 "${JUCE_MODULES_DIR}/${module}/${patched_file}" original_hash)
+        string (APPEND stamp_text " ${original_hash}")
+    endforeach()
 
-# Copied afresh only when the patch or the original changed, so that a reconfigure does not
-# make the whole module compile again.
-if (NOT zvk_stamp_found STREQUAL zvk_stamp_text OR NOT EXISTS "${zvk_gui_extra_copy}/${zvk_juce_patched_file}")
-    find_program (ZVK_PATCH_PROGRAM patch)
-
-    if (NOT ZVK_PATCH_PROGRAM)
-        message (FATAL_ERROR "The program 'patch' is needed to build the embedded browser (apt install patch)")
+    if (NOT patched_files)
+        message (FATAL_ERROR "cmake/patches/${patch_name} names no file to patch")
     endif()
 
-    file (REMOVE_RECURSE "${zvk_gui_extra_copy}" "${zvk_gui_extra_stamp}")
-    file (COPY "${JUCE_MODULES_DIR}/juce_gui_extra" DESTINATION "${CMAKE_BINARY_DIR}/juce-patched")
-    execute_process (
-        COMMAND "${ZVK_PATCH_PROGRAM}" --batch --forward --no-backup-if-mismatch -p1
-                -d "${zvk_gui_extra_copy}" -i "${zvk_juce_patch}"
-        RESULT_VARIABLE zvk_patch_result
-        OUTPUT_VARIABLE zvk_patch_output
-        ERROR_VARIABLE zvk_patch_output)
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}")
 
-    if (NOT zvk_patch_result EQUAL 0)
-        message (FATAL_ERROR "cmake/patches/juce-webbrowser-idle.patch no longer applies to "
-                             "${JUCE_MODULES_DIR}/juce_gui_extra/${zvk_juce_patched_file}; "
-                             "JUCE has changed and the patch must be made again:\n${zvk_patch_output}")
+    set (stamp_found "")
+
+    if (EXISTS "${stamp}")
+        file (READ "${stamp}" stamp_found)
     endif()
 
-    file (WRITE "${zvk_gui_extra_stamp}" "${zvk_stamp_text}")
-endif()
+    set (copy_complete TRUE)
 
-set_property (TARGET juce_gui_extra PROPERTY INTERFACE_SOURCES "${zvk_gui_extra_copy}/juce_gui_extra.cpp")
+    foreach (patched_file IN LISTS patched_files)
+        if (NOT EXISTS "${copy}/${patched_file}")
+            set (copy_complete FALSE)
+        endif()
+    endforeach()
+
+    # Copied afresh only when the patch or an original changed, so that a reconfigure does not
+    # make the whole module compile again.
+    if (NOT stamp_found STREQUAL stamp_text OR NOT copy_complete)
+        find_program (ZVK_PATCH_PROGRAM patch)
+
+        if (NOT ZVK_PATCH_PROGRAM)
+            message (FATAL_ERROR "The program 'patch' is needed to build JUCE with our fixes (apt install patch)")
+        endif()
+
+        file (REMOVE_RECURSE "${copy}" "${stamp}")
+        file (COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${CMAKE_BINARY_DIR}/juce-patched")
+        execute_process (
+            COMMAND "${ZVK_PATCH_PROGRAM}" --batch --forward --no-backup-if-mismatch -p1
+                    -d "${copy}" -i "${patch}"
+            RESULT_VARIABLE patch_result
+            OUTPUT_VARIABLE patch_output
+            ERROR_VARIABLE patch_output)
+
+        if (NOT patch_result EQUAL 0)
+            message (FATAL_ERROR "cmake/patches/${patch_name} no longer applies to "
+                                 "${JUCE_MODULES_DIR}/${module}; "
+                                 "JUCE has changed and the patch must be made again:\n${patch_output}")
+        endif()
+
+        file (WRITE "${stamp}" "${stamp_text}")
+    endif()
+
+    set_property (TARGET ${module} PROPERTY INTERFACE_SOURCES "${copy}/${module}.cpp")
+endfunction()
+
+zvk_patch_juce_module (juce_gui_basics juce-vblank-idle.patch)
+zvk_patch_juce_module (juce_gui_extra juce-webbrowser-idle.patch)
