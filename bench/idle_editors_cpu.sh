@@ -12,6 +12,8 @@
 #
 # Usage: idle_editors_cpu.sh PROGRAM SIMULATOR SOURCE_DIR [SECONDS]   (as root)
 set -euo pipefail
+# shellcheck source=../tests/app/bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/app/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -35,16 +37,6 @@ if [ "${1:-}" = "--inside" ]; then
     pid=""
     trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
 
-    find_window()
-    {
-        local wid=""
-        for _ in $(seq 1 150); do
-            wid="$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)"
-            [ -n "$wid" ] && { echo "$wid"; return 0; }
-            sleep 0.2
-        done
-        return 1
-    }
 
     "$app" >> "$work/app.log" 2>&1 &
     pid=$!

@@ -3,3 +3,16 @@
 # would leave no logs behind.
 xdotool() { timeout 20 xdotool "$@"; }
 import() { timeout 30 import "$@"; }
+
+# Waits (bounded, 30 s) for a visible window whose name matches $1; prints its id. A window
+# that is made and replaced while the program starts is never visible, so it is never taken.
+find_window()
+{
+    local wid=""
+    for _ in $(seq 1 150); do
+        wid="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
+        [ -n "$wid" ] && { echo "$wid"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}

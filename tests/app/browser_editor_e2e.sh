@@ -23,17 +23,6 @@ if [ "${1:-}" = "--inside" ]; then
     pid=""
     trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
 
-    # Waits (bounded) for a window whose name is $1; prints its id.
-    find_window()
-    {
-        local wid=""
-        for _ in $(seq 1 150); do
-            wid="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
-            [ -n "$wid" ] && { echo "$wid"; return 0; }
-            sleep 0.2
-        done
-        return 1
-    }
 
     "$app" >> "$work/app.log" 2>&1 &
     pid=$!

@@ -7,6 +7,8 @@
 #
 # Usage: browser_unreachable_e2e.sh PROGRAM SIMULATOR SOURCE_DIR [SHOT_DIR]
 set -euo pipefail
+# shellcheck source=bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -17,16 +19,6 @@ if [ "${1:-}" = "--inside" ]; then
     pid=""
     trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
 
-    find_window()
-    {
-        local wid=""
-        for _ in $(seq 1 150); do
-            wid="$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)"
-            [ -n "$wid" ] && { echo "$wid"; return 0; }
-            sleep 0.2
-        done
-        return 1
-    }
 
     # The colour of one pixel of an image, as RRGGBB.
     pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr -d '#' | tr 'a-f' 'A-F'; }
