@@ -538,7 +538,8 @@ private:
             hungDevices.push_back ((int) ((long long) k * n / numHung + (n / numHung) / 2));
 
         // The hung devices answer nothing, so the network costs no more than without them.
-        measureWindow ("with " + std::to_string (numHung) + " hung: ", 0.0, [] (devsim::SimulatedDevice& d) { d.faults.silent = true; }, hungDevices);
+        measureWindow (
+            "with " + std::to_string (numHung) + " hung: ", 0.0, [] (devsim::SimulatedDevice& d) { d.faults.silent = true; }, hungDevices);
 
         for (auto i : hungDevices)
             simulator->withDevice (i, [] (devsim::SimulatedDevice& d) { d.faults.silent = false; });
@@ -568,7 +569,8 @@ private:
         for (int i = 0; i < n; ++i)
             all.push_back (i);
 
-        measureWindow ("replies 1 ms late: ", 0.001, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 1; }, all);
+        measureWindow (
+            "replies 1 ms late: ", 0.001, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 1; }, all);
     }
 
     //==============================================================================

@@ -172,8 +172,7 @@ bool MainContentComponent::addDeviceAt (const juce::String& ipAddress)
         known.isValid() && (bool) known[Online_RO] && deviceTree->getDevice (found.macAddress) != nullptr)
     {
         const auto name = known[DeviceName].toString();
-        dialogs.showMessage ("ZVK Remote", "The device at " + ipAddress + (name.isNotEmpty() ? " (" + name + ")" : juce::String())
-                                               + " is already in the list.");
+        dialogs.showMessage ("ZVK Remote", "The device at " + ipAddress + (name.isNotEmpty() ? " (" + name + ")" : juce::String()) + " is already in the list.");
         return false;
     }
 

@@ -63,8 +63,7 @@ juce::String BrowserDevice::whyRefused (const juce::String& propertyName, const 
         return reason;
 
     if (DeviceText::utf8Size (value) > (size_t) CommsPacket::maxTextBytes)
-        return "The device takes values of at most " + juce::String (CommsPacket::maxTextBytes)
-               + " characters (letters with accents count twice).";
+        return "The device takes values of at most " + juce::String (CommsPacket::maxTextBytes) + " characters (letters with accents count twice).";
 
     return {};
 }

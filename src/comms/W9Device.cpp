@@ -49,8 +49,7 @@ juce::String W9Device::whyNameRefused (const juce::String& name)
 {
     // A longer name would be cut short by the device, and the tree would show what it is not.
     if (DeviceText::utf8Size (name) > (size_t) maxNameBytes)
-        return "A W9 keeps names of at most " + juce::String (maxNameBytes)
-               + " characters (letters with accents count twice).";
+        return "A W9 keeps names of at most " + juce::String (maxNameBytes) + " characters (letters with accents count twice).";
 
     return {};
 }

@@ -120,14 +120,17 @@ juce::String BrowserEditor::unreachablePage (const juce::String& pageURL, const 
            "code{background:#ffffff;padding:2px 6px;border:1px solid #cccccc}"
            "a{color:#1a5480}</style></head><body>"
            "<h1>The device's page could not be loaded</h1>"
-           "<p>Address: <code>" + address + "</code></p>"
-           "<p>What failed: " + reason + "</p>"
-           "<p>A device that has just been switched on or restarted may still be starting: "
-           "its page comes up some seconds after it answers on the network. "
-           "<a href=\"" + address + "\">Try again</a></p>"
-           "<p>If it stays unreachable, check that the device is powered and connected, and "
-           "that this computer can reach its address.</p>"
-           "</body></html>";
+           "<p>Address: <code>" +
+        address + "</code></p>"
+                  "<p>What failed: " +
+        reason + "</p>"
+                 "<p>A device that has just been switched on or restarted may still be starting: "
+                 "its page comes up some seconds after it answers on the network. "
+                 "<a href=\"" +
+        address + "\">Try again</a></p>"
+                  "<p>If it stays unreachable, check that the device is powered and connected, and "
+                  "that this computer can reach its address.</p>"
+                  "</body></html>";
 }
 
 juce::String BrowserEditor::unreachablePageURL (const juce::String& pageURL, const juce::String& error)

@@ -26,7 +26,7 @@ void AlarmRows::show (const W9Device& device, juce::ValueTree displayTree)
 }
 
 void AlarmRows::showAll (juce::ValueTree displayTree,
-                         const std::function<const W9Device* (const juce::String&)>& findW9)
+                         const std::function<const W9Device*(const juce::String&)>& findW9)
 {
     for (auto child : displayTree)
     {

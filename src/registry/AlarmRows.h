@@ -21,7 +21,7 @@ public:
 
     /** After a rebuild: the alarms of every W9 that the lookup finds for a shown device node. */
     static void showAll (juce::ValueTree displayTree,
-                         const std::function<const W9Device* (const juce::String& macAddress)>& findW9);
+                         const std::function<const W9Device*(const juce::String& macAddress)>& findW9);
 
     /** The property's text for a list of alarms (empty list: no property). */
     static juce::String textFor (const juce::StringArray& alarms);

@@ -61,10 +61,9 @@ void DevicePropertyEdits::refuse (juce::ValueTree& node, const juce::Identifier&
     }
 
     const auto label = node[DeviceName].toString().isNotEmpty() ? node[DeviceName].toString()
-                                                                 : node[MacAddress].toString();
+                                                                : node[MacAddress].toString();
 
-    pendingReasons.add (splitCamelCase (property.toString()) + " of " + label + " not changed to \"" + refused
-                        + "\": " + why.substring (0, 1).toLowerCase() + why.substring (1));
+    pendingReasons.add (splitCamelCase (property.toString()) + " of " + label + " not changed to \"" + refused + "\": " + why.substring (0, 1).toLowerCase() + why.substring (1));
     triggerAsyncUpdate();
 }
 

@@ -151,8 +151,7 @@ DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& 
 
     // A device found in its update mode waits there, at 0 % and without a section, until an
     // update starts or it is restarted: a bar would show nothing but an empty box.
-    const bool waitingInUpdateMode = (bool) n[DeviceInUpdateMode_RO] && hasProgress && ! hasSection
-                                     && (int) n[DeviceUpdateProgress_RO] == 0;
+    const bool waitingInUpdateMode = (bool) n[DeviceInUpdateMode_RO] && hasProgress && ! hasSection && (int) n[DeviceUpdateProgress_RO] == 0;
     const bool updating = hasProgress && ! offline && ! waitingInUpdateMode;
     const bool hasStatus = offline || wantsUpdate || hasProgress || updateComplete || updateFailed;
 

@@ -14,10 +14,10 @@ class DeviceView::Notice : public juce::Component,
 public:
     enum class Kind
     {
-        none,           // every known device is shown
-        searching,      // no device known, discovery on
+        none,   // every known device is shown
+        searching,   // no device known, discovery on
         discoveryOff,   // no device known, discovery off
-        filtered        // the filters hide some devices
+        filtered   // the filters hide some devices
     };
 
     Notice();

@@ -89,7 +89,8 @@ TEST_F (DeviceViewNoticeTest, AnEmptyWindowSaysWhatTheProgramIsDoingAndHowToAddA
     zvktest::pumpUntil ([&] {
         window = dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
         return window != nullptr;
-    }, 2000);
+    },
+                        2000);
     ASSERT_NE (window, nullptr);
     auto* add = dynamic_cast<AddDeviceDialog*> (window->getContentComponent());
     ASSERT_NE (add, nullptr);

@@ -33,9 +33,9 @@ struct WakeCase
 
 const WakeCase wakeCases[] = {
     { "RepaintOfTheWholeWindow", [] (PaintCounter& c) { c.repaint(); } },
-    { "RepaintOfOneCorner",      [] (PaintCounter& c) { c.repaint (5, 5, 20, 10); } },
-    { "Resize",                  [] (PaintCounter& c) { c.setSize (c.getWidth() + 40, c.getHeight() + 20); } },
-    { "HiddenAndShownAgain",     [] (PaintCounter& c) { c.setVisible (false); c.setVisible (true); } },
+    { "RepaintOfOneCorner", [] (PaintCounter& c) { c.repaint (5, 5, 20, 10); } },
+    { "Resize", [] (PaintCounter& c) { c.setSize (c.getWidth() + 40, c.getHeight() + 20); } },
+    { "HiddenAndShownAgain", [] (PaintCounter& c) { c.setVisible (false); c.setVisible (true); } },
 };
 
 struct WindowRepaintTest : public ::testing::TestWithParam<WakeCase>

@@ -198,18 +198,12 @@ const std::vector<RowCase>& rowCases()
              return d;
          },
           "W9 127.0.0.1", " [In Update Mode]", 22, blue, Icon::status },
-        { "update_complete", [] { return browserWith ({ { DeviceUpdateComplete_RO, true } }); },
-          "Rack Box", " [Update Complete]", 22, blue, Icon::status },
-        { "update_failed", [] { return browserWith ({ { DeviceUpdateFailed_RO, true } }); },
-          "Rack Box", " [Update Failed]", 22, red, Icon::status },
-        { "update_failed_offline", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { Online_RO, false } }); },
-          "Rack Box", " [Update Failed]", 22, red, Icon::status },
-        { "update_failed_back_in_update_mode", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { DeviceUpdateProgress_RO, 0 } }); },
-          "Rack Box", " [Update Failed]", 110, red, Icon::status },
-        { "update_failed_then_requested_again", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { DeviceWantsUpdate_RO, true } }); },
-          "Rack Box", " [Pending Update]", 22, blue, Icon::status },
-        { "offline_with_progress", [] { return browserWith ({ { Online_RO, false }, { DeviceUpdateProgress_RO, 30 } }); },
-          "Rack Box", " [Offline]", 22, blue, Icon::status },
+        { "update_complete", [] { return browserWith ({ { DeviceUpdateComplete_RO, true } }); }, "Rack Box", " [Update Complete]", 22, blue, Icon::status },
+        { "update_failed", [] { return browserWith ({ { DeviceUpdateFailed_RO, true } }); }, "Rack Box", " [Update Failed]", 22, red, Icon::status },
+        { "update_failed_offline", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { Online_RO, false } }); }, "Rack Box", " [Update Failed]", 22, red, Icon::status },
+        { "update_failed_back_in_update_mode", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { DeviceUpdateProgress_RO, 0 } }); }, "Rack Box", " [Update Failed]", 110, red, Icon::status },
+        { "update_failed_then_requested_again", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { DeviceWantsUpdate_RO, true } }); }, "Rack Box", " [Pending Update]", 22, blue, Icon::status },
+        { "offline_with_progress", [] { return browserWith ({ { Online_RO, false }, { DeviceUpdateProgress_RO, 30 } }); }, "Rack Box", " [Offline]", 22, blue, Icon::status },
         { "group", [] {
              juce::ValueTree g ("Studio A");
              g.setProperty (Property, "Location", nullptr);

@@ -8,19 +8,6 @@
 
 namespace
 {
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
-bool writeSnapshot (juce::Component& c, const juce::File& file)
-{
-    return writeGalleryImage (c.createComponentSnapshot (c.getLocalBounds()), file);
-}
-
 /** Presets with named presets and GPIs given out, one name being typed; Setup with a unit on
     its external clock, DHCP off and broadcast on.
 */

@@ -6,22 +6,6 @@
 
 #include <iostream>
 
-namespace
-{
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
-bool writeSnapshot (juce::Component& c, const juce::File& file)
-{
-    return writeGalleryImage (c.createComponentSnapshot (c.getLocalBounds()), file);
-}
-}
-
 /** The Upmix and Downmix pages polling a simulated W9 on their own timers, each shot twice
     half a second apart so that the meters are seen to move.
 */
