@@ -16,3 +16,18 @@ find_window()
     done
     return 1
 }
+
+# Asks the program ($pid) to quit with SIGINT and fails unless it ends by itself, with status 0,
+# within $1 seconds (default 15).
+quit_program()
+{
+    local seconds="${1:-15}"
+    kill -INT "$pid"
+    for _ in $(seq 1 $((seconds * 10))); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within $seconds s of SIGINT"
+    wait "$pid" || fail "the program ended with an error status"
+    pid=""
+}

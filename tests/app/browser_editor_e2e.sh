@@ -50,14 +50,7 @@ if [ "${1:-}" = "--inside" ]; then
     xdotool windowmove "$editor" 560 180
     sleep 1
 
-    kill -INT "$pid"
-    for _ in $(seq 1 150); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 15 s of SIGINT"
-    wait "$pid" || fail "the program ended with an error status"
-    pid=""
+    quit_program
     exit 0
 fi
 

@@ -42,14 +42,7 @@ if [ "${1:-}" = "--inside" ]; then
     [ "$seen" = "EEEEEE" ] || fail "the editor shows no page of the program's own (pixel $seen, wanted EEEEEE)"
     echo "the editor shows the program's page for an unreachable device"
 
-    kill -INT "$pid"
-    for _ in $(seq 1 150); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 15 s of SIGINT"
-    wait "$pid" || fail "the program ended with an error status"
-    pid=""
+    quit_program
     exit 0
 fi
 

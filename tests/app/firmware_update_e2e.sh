@@ -123,14 +123,7 @@ if [ "${1:-}" = "--inside" ]; then
     done
     shot "update-end"
 
-    kill -INT "$pid"
-    for _ in $(seq 1 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 30 s of SIGINT"
-    wait "$pid" || fail "the program ended with an error status"
-    pid=""
+    quit_program 30
     exit 0
 fi
 
