@@ -34,8 +34,10 @@ endif()
 
 # A few files of Debian's JUCE are compiled with patches of ours, each documented at the top of
 # its file in cmake/patches:
-# - juce-webbrowser-idle.patch: the Linux web browser's thread waited for its child process by
-#   polling with a zero timeout and kept a core busy for as long as a browser editor was open;
+# - juce-webbrowser.patch: the Linux web browser's thread waited for its child process by
+#   polling with a zero timeout and kept a core busy for as long as a browser editor was open,
+#   and its child let WebKit's own error page race with the page the program shows for a failed
+#   load;
 # - juce-vblank-idle.patch: every window's repaint timer ran at the display's refresh rate for as
 #   long as the window existed, even with nothing to draw.
 # The module is copied into the build tree, the patch is applied to the copy, and the copy is
@@ -113,4 +115,4 @@ function (zvk_patch_juce_module module patch_name)
 endfunction()
 
 zvk_patch_juce_module (juce_gui_basics juce-vblank-idle.patch)
-zvk_patch_juce_module (juce_gui_extra juce-webbrowser-idle.patch)
+zvk_patch_juce_module (juce_gui_extra juce-webbrowser.patch)
