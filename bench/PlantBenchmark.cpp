@@ -1,13 +1,13 @@
 // The registry at plant scale: the real DeviceTree, with its own timers on a real (headless)
-// message loop, against one simulator playing N devices on loopback addresses. For each N it
+// message loop, against the simulator playing N devices on loopback addresses. For each N it
 // prints the time to discover every device, the longest message-thread stall seen by a 1 ms
-// probe timer while all N are supervised, the share of wall time the message thread spent in
-// the registry's callbacks, and both stall figures again with 1% of the devices hung and with
+// probe timer while all N are supervised, the share of wall time the message thread spent
+// outside its event loop's waits (in the registry's callbacks), and both stall figures again with 1% of the devices hung and with
 // every reply 1 ms late. Next to each figure stands its network floor: the same exchanges done
 // back to back over bare loopback sockets, measured in the same run.
 //
 // Usage: zvk_bench_plant [--devices N]... [--window SECONDS]
-// Without --devices it runs N = 10, 100 and 1000 one after another (a few minutes in all).
+// Without --devices it runs N = 10, 100 and 1000 one after another (about ten minutes).
 // A run in which the simulator reports a protocol violation or the registry never supervises
 // every device prints FAILED and exits with status 1.
 #include "PingPong.h"
@@ -20,13 +20,22 @@
 #include "registry/UserDialogs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace juce
+{
+// The message loop's own step (juce_events): what MessageManager::runDispatchLoop repeats.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -37,14 +46,65 @@ double secondsSince (Clock::time_point start)
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
 
-// Runs the message loop as the program's own loop runs it: waiting in the event loop until
-// something arrives (runDispatchLoopUntil would sleep in steps of 1 ms instead).
-void pump (int ms)
+void sleepFor (double seconds)
 {
-    const auto end = Clock::now() + std::chrono::milliseconds (ms);
+    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+}
 
-    while (Clock::now() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
+/** Carries the benchmark's steps to the message thread. They run from a timer rather than as
+    posted messages: once supervision rounds come back to back, JUCE's timer thread posts a
+    further timer message every 300 ms that the previous one waits, and a posted message queues
+    behind all of them, while a timer is called in the next timer message.
+*/
+class Courier : private juce::Timer
+{
+public:
+    Courier() { startTimer (5); }
+    ~Courier() override { stopTimer(); }
+
+    /** Runs fn on the message thread and waits for it. */
+    void run (const std::function<void()>& fn)
+    {
+        juce::WaitableEvent done;
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            pending.push_back ([&] {
+                fn();
+                done.signal();
+            });
+        }
+
+        done.wait();
+    }
+
+private:
+    void timerCallback() override
+    {
+        std::vector<std::function<void()>> due;
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            due.swap (pending);
+        }
+
+        for (auto& fn : due)
+            fn();
+    }
+
+    std::mutex mutex;
+    std::vector<std::function<void()>> pending;
+};
+
+Courier* courier = nullptr;
+
+/** Runs fn on the message thread and waits for it. The benchmark's own steps run on a thread
+    of their own: once the registry's rounds come back to back, the message loop never
+    returns to a caller between them.
+*/
+void onMessageThread (const std::function<void()>& fn)
+{
+    courier->run (fn);
 }
 
 /** A headless run has nobody to answer a box: every question gets its second button, and
@@ -189,12 +249,14 @@ std::string formatRatio (double measured, double floor)
 class PlantRun
 {
 public:
-    PlantRun (int numDevices, double windowSeconds, const NetworkCosts& costs, const PlantProbe::Calibration& idle)
-        : n (numDevices), window (windowSeconds), net (costs), idleProbe (idle)
+    PlantRun (int numDevices, double windowSeconds, const NetworkCosts& costs)
+        : n (numDevices), window (windowSeconds), net (costs)
     {
     }
 
-    /** Runs every phase; false (with the reason printed) when the run cannot be trusted. */
+    /** Runs every phase from a thread other than the message thread; false (with the reason
+        printed) when the run cannot be trusted.
+    */
     bool run()
     {
         if (! startSimulator())
@@ -217,7 +279,7 @@ public:
 
         slow();
 
-        tree.reset();
+        onMessageThread ([this] { tree.reset(); });
         const auto violations = simulator->getViolationCount();
         simulator->stop();
 
@@ -290,18 +352,27 @@ private:
         // Other programs on this machine change its network devices; such a report would make
         // the registry ask again and flatter the discovery figure.
         o.deviceEventSource = [] { return std::make_unique<DeviceEventSource>(); };
-        started = Clock::now();
-        tree = std::make_unique<DeviceTree> (dialogs, o);
+        onMessageThread ([this, o] {
+            started = Clock::now();
+            tree = std::make_unique<DeviceTree> (dialogs, o);
+        });
     }
 
     //==============================================================================
+    bool isOnline (int device) const
+    {
+        auto node = tree->findDeviceNode (juce::String (macs[(size_t) device]));
+        return node.isValid() && (bool) node[DeviceIds::Online_RO];
+    }
+
     int countOnline() const
     {
         int online = 0;
 
-        for (const auto& mac : macs)
-            if (auto node = tree->findDeviceNode (juce::String (mac)); node.isValid() && (bool) node[DeviceIds::Online_RO])
-                ++online;
+        onMessageThread ([&] {
+            for (int i = 0; i < n; ++i)
+                online += isOnline (i) ? 1 : 0;
+        });
 
         return online;
     }
@@ -315,7 +386,7 @@ private:
             if (secondsSince (start) > limitSeconds)
                 return false;
 
-            pump (100);
+            sleepFor (0.1);
         }
 
         return true;
@@ -351,7 +422,7 @@ private:
 
         while (online < n && secondsSince (lastProgress) < stillLimit && secondsSince (started) < hardLimit)
         {
-            pump (50);
+            sleepFor (0.05);
             const auto now = countOnline();
 
             if (now > online)
@@ -362,7 +433,6 @@ private:
             }
         }
 
-        discovered = online;
         const auto counts = simulatorCounts();
         Figure f { "time to discover", lastArrival, counts.connections * net.connection + (double) counts.requests * net.roundTrip + net.roundTrip, false, {} };
 
@@ -384,16 +454,16 @@ private:
     {
         int added = 0;
 
-        for (int i = 0; i < n; ++i)
-        {
-            auto node = tree->findDeviceNode (juce::String (macs[(size_t) i]));
-
-            if (node.isValid() && (bool) node[DeviceIds::Online_RO])
-                continue;
-
-            tree->connectDevice (devices[(size_t) i].address, macs[(size_t) i], i % 2 == 0 ? "PLV2" : "NQP4");
-            ++added;
-        }
+        onMessageThread ([&] {
+            for (int i = 0; i < n; ++i)
+            {
+                if (! isOnline (i))
+                {
+                    connectByAddress (i);
+                    ++added;
+                }
+            }
+        });
 
         if (added > 0)
             std::printf ("  added by address: %d\n", added);
@@ -405,12 +475,23 @@ private:
     }
 
     //==============================================================================
+    void connectByAddress (int device)
+    {
+        tree->connectDevice (devices[(size_t) device].address, macs[(size_t) device], device % 2 == 0 ? "PLV2" : "NQP4");
+    }
+
     /** One supervision round's requests, from the simulator's counts around a direct call. */
     long long requestsPerRound()
     {
-        const auto before = simulatorCounts();
-        tree->superviseDevices();
-        return simulatorCounts().requests - before.requests;
+        long long requests = 0;
+
+        onMessageThread ([&] {
+            const auto before = simulatorCounts();
+            tree->superviseDevices();
+            requests = simulatorCounts().requests - before.requests;
+        });
+
+        return requests;
     }
 
     /** Watches the message thread for the window; fault is applied once the probe runs, so
@@ -418,16 +499,18 @@ private:
     */
     void measureWindow (const std::string& label, double extraPerExchange, const std::function<void (devsim::SimulatedDevice&)>& fault, const std::vector<int>& faulty)
     {
-        pump (600);   // the registry's own rhythm again before the window opens
+        sleepFor (0.6);   // the registry's own rhythm again before the window opens
 
         PlantProbe probe;
-        probe.start();
+        onMessageThread ([&] { probe.start(); });
 
         for (auto i : faulty)
             simulator->withDevice (i, fault);
 
-        pump ((int) (window * 1000));
-        const auto result = probe.stop();
+        // The window closes once the round in progress at its end lets the message through.
+        sleepFor (window);
+        PlantProbe::Result result;
+        onMessageThread ([&] { result = probe.stop(); });
 
         // Back to back, one supervision round costs its exchanges; twice a second.
         const auto roundFloor = (double) round * (net.roundTrip + extraPerExchange);
@@ -455,24 +538,28 @@ private:
             hungDevices.push_back ((int) ((long long) k * n / numHung + (n / numHung) / 2));
 
         // The hung devices answer nothing, so the network costs no more than without them.
-        measureWindow ("with " + std::to_string (numHung) + " hung: ", 0.0, [] (devsim::SimulatedDevice& d) { d.faults.silent = true; }, hungDevices);
+        measureWindow (
+            "with " + std::to_string (numHung) + " hung: ", 0.0, [] (devsim::SimulatedDevice& d) { d.faults.silent = true; }, hungDevices);
 
         for (auto i : hungDevices)
             simulator->withDevice (i, [] (devsim::SimulatedDevice& d) { d.faults.silent = false; });
 
         // A device that missed one reply is dropped and not asked again: it comes back when
         // it is found again, here by address as a user would add it.
-        pump (1500);
+        sleepFor (1.5);
         int recovered = 0;
 
-        for (auto i : hungDevices)
-            if (auto node = tree->findDeviceNode (juce::String (macs[(size_t) i])); node.isValid() && (bool) node[DeviceIds::Online_RO])
-                ++recovered;
+        onMessageThread ([&] {
+            for (auto i : hungDevices)
+                recovered += isOnline (i) ? 1 : 0;
+        });
 
         std::printf ("  after the hung devices answer again: %d of %d online on their own within 1.5 s\n", recovered, (int) hungDevices.size());
 
-        for (auto i : hungDevices)
-            tree->connectDevice (devices[(size_t) i].address, macs[(size_t) i], i % 2 == 0 ? "PLV2" : "NQP4");
+        onMessageThread ([&] {
+            for (auto i : hungDevices)
+                connectByAddress (i);
+        });
     }
 
     void slow()
@@ -482,14 +569,14 @@ private:
         for (int i = 0; i < n; ++i)
             all.push_back (i);
 
-        measureWindow ("replies 1 ms late: ", 0.001, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 1; }, all);
+        measureWindow (
+            "replies 1 ms late: ", 0.001, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 1; }, all);
     }
 
     //==============================================================================
     const int n;
     const double window;
     const NetworkCosts net;
-    const PlantProbe::Calibration idleProbe;
 
     ConfigFolder config;
     PrintingDialogs dialogs;
@@ -500,7 +587,6 @@ private:
     std::vector<int> hungDevices;
     std::string discoveryAddress;
     int tcpPort = 0;
-    int discovered = 0;
     long long round = 0;
     Clock::time_point started;
 };
@@ -536,11 +622,19 @@ void printTable (const std::vector<int>& sizes, const std::vector<std::vector<Fi
         {
             const auto& f = figures[row];
 
+            // Rounds whose exchanges alone take longer than the time there is cannot run
+            // twice a second: the floor is then the whole thread, and the share needed is shown.
+            auto floorText = formatValue (f.floor, f.isShare);
+            const auto floor = f.isShare ? std::min (f.floor, 1.0) : f.floor;
+
+            if (f.isShare && f.floor > 1.0)
+                floorText = "100 % (" + floorText + " needed)";
+
             if (! f.note.empty())
-                std::printf (" %s | %s | - |", f.note.c_str(), formatValue (f.floor, f.isShare).c_str());
+                std::printf (" %s | %s | - |", f.note.c_str(), floorText.c_str());
             else
                 std::printf (" %s | %s | %s |", formatValue (f.measured, f.isShare).c_str(),
-                             formatValue (f.floor, f.isShare).c_str(), formatRatio (f.measured, f.floor).c_str());
+                             floorText.c_str(), formatRatio (f.measured, floor).c_str());
         }
 
         std::printf ("\n");
@@ -604,27 +698,51 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const auto idle = PlantProbe::calibrate (2.0);
-    std::printf ("Plant benchmark on %d cores: loopback round trip %s, loopback connection %s;\n"
-                 "idle message loop with the 1 ms probe alone: median gap %s, longest %s, busy %.1f %%\n",
-                 juce::SystemStats::getNumCpus(), formatValue (net.roundTrip, false).c_str(), formatValue (net.connection, false).c_str(),
-                 formatValue (idle.medianGap, false).c_str(), formatValue (idle.longestGap, false).c_str(),
-                 idle.idleBusyShare * 100.0);
-
+    // The message thread runs the loop as the program's own does; the steps run beside it.
+    std::atomic<bool> finished { false };
+    bool ok = true;
     std::vector<std::vector<Figure>> results;
 
-    for (auto n : sizes)
-    {
-        PlantRun run (n, window, net, idle);
+    Courier theCourier;
+    courier = &theCourier;
 
-        if (! run.run())
+    std::thread conductor ([&] {
+        PlantProbe::Calibration idle;
+        PlantProbe probe;
+        onMessageThread ([&] { probe.start(); });
+        sleepFor (2.0);
+        onMessageThread ([&] { idle = probe.calibration(); });
+
+        std::printf ("Plant benchmark on %d cores: loopback round trip %s, loopback connection %s;\n"
+                     "idle message loop with the 1 ms probe alone: median gap %s, longest %s, busy %.1f %%\n",
+                     juce::SystemStats::getNumCpus(), formatValue (net.roundTrip, false).c_str(), formatValue (net.connection, false).c_str(),
+                     formatValue (idle.medianGap, false).c_str(), formatValue (idle.longestGap, false).c_str(),
+                     idle.idleBusyShare * 100.0);
+
+        for (auto n : sizes)
         {
-            std::printf ("\nbenchmark FAILED for N = %d\n", n);
-            return 1;
+            PlantRun run (n, window, net);
+
+            if (! run.run())
+            {
+                std::printf ("\nbenchmark FAILED for N = %d\n", n);
+                ok = false;
+                break;
+            }
+
+            results.push_back (run.figures);
         }
 
-        results.push_back (run.figures);
-    }
+        onMessageThread ([&] { finished = true; });
+    });
+
+    while (! finished)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+    conductor.join();
+
+    if (! ok)
+        return 1;
 
     std::printf ("\nFloors: the same exchanges back to back over bare loopback sockets (one supervision round\n"
                  "for a stall, two rounds a second for the busy share; connections and requests the\n"

@@ -10,12 +10,6 @@
 #include <chrono>
 #include <vector>
 
-namespace juce
-{
-// The message loop's own step (juce_events): what MessageManager::runDispatchLoop repeats.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 class PlantProbe : private juce::Timer
 {
 public:
@@ -63,26 +57,20 @@ public:
         return r;
     }
 
-    /** Runs the probe alone on the message loop for the given seconds. */
-    static Calibration calibrate (double forSeconds)
+    /** Stops the probe and describes how it ticked: run it alone on the loop for this. */
+    Calibration calibration()
     {
         Calibration c;
-        PlantProbe probe;
-        probe.start();
-        const auto end = Clock::now() + std::chrono::duration<double> (forSeconds);
+        auto sorted = gaps;
+        const auto result = stop();
 
-        while (Clock::now() < end)
-            juce::dispatchNextMessageOnSystemQueue (false);
-
-        auto gaps = probe.gaps;
-
-        if (gaps.empty())
+        if (sorted.empty())
             return c;
 
-        std::sort (gaps.begin(), gaps.end());
-        c.medianGap = gaps[gaps.size() / 2];
-        c.longestGap = gaps.back();
-        c.idleBusyShare = probe.stop().busyShare;
+        std::sort (sorted.begin(), sorted.end());
+        c.medianGap = sorted[sorted.size() / 2];
+        c.longestGap = sorted.back();
+        c.idleBusyShare = result.busyShare;
         return c;
     }
 

@@ -20,3 +20,99 @@ target_compile_definitions (zvk_juce
     INTERFACE $<TARGET_PROPERTY:zvk_juce,COMPILE_DEFINITIONS>)
 target_include_directories (zvk_juce INTERFACE $<TARGET_PROPERTY:zvk_juce,INCLUDE_DIRECTORIES>)
 target_compile_options (zvk_juce PRIVATE -w)
+
+# The sanitizer builds leave JUCE as it is in the plain build (see the top-level list), with one
+# exception: threads start, wait for each other and hand messages over inside these modules, and
+# ThreadSanitizer reports every such hand-over as a race unless it sees that code.
+if (ZVK_TSAN)
+    set_source_files_properties (
+        ${JUCE_MODULES_DIR}/juce_core/juce_core.cpp
+        ${JUCE_MODULES_DIR}/juce_events/juce_events.cpp
+        ${JUCE_MODULES_DIR}/juce_data_structures/juce_data_structures.cpp
+        PROPERTIES COMPILE_OPTIONS "-fsanitize=thread;-fno-omit-frame-pointer")
+endif()
+
+# A few files of Debian's JUCE are compiled with patches of ours, each documented at the top of
+# its file in cmake/patches:
+# - juce-webbrowser.patch: the Linux web browser's thread waited for its child process by
+#   polling with a zero timeout and kept a core busy for as long as a browser editor was open,
+#   and its child let WebKit's own error page race with the page the program shows for a failed
+#   load;
+# - juce-vblank-idle.patch: every window's repaint timer ran at the display's refresh rate for as
+#   long as the window existed, even with nothing to draw.
+# The module is copied into the build tree, the patch is applied to the copy, and the copy is
+# what gets compiled. Only the module's .cpp files are patched, never a header: the program's own
+# code still includes the headers from the original folder. Configuring stops here if a patch no
+# longer applies.
+function (zvk_patch_juce_module module patch_name)
+    set (patch "${CMAKE_SOURCE_DIR}/cmake/patches/${patch_name}")
+    set (copy "${CMAKE_BINARY_DIR}/juce-patched/${module}")
+    set (stamp "${CMAKE_BINARY_DIR}/juce-patched/${module}.stamp")
+
+    # The files the patch changes, read from its "+++ b/..." lines.
+    file (STRINGS "${patch}" patched_lines REGEX "^\\+\\+\\+ b/")
+    set (patched_files "")
+    set (stamp_text "")
+    file (SHA256 "${patch}" patch_hash)
+    string (APPEND stamp_text "${patch_hash}")
+
+    foreach (line IN LISTS patched_lines)
+        string (REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]*).*$" "\\1" patched_file "${line}")
+        list (APPEND patched_files "${patched_file}")
+        set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${JUCE_MODULES_DIR}/${module}/${patched_file}")
+        file (SHA256 "${JUCE_MODULES_DIR}/${module}/${patched_file}" original_hash)
+        string (APPEND stamp_text " ${original_hash}")
+    endforeach()
+
+    if (NOT patched_files)
+        message (FATAL_ERROR "cmake/patches/${patch_name} names no file to patch")
+    endif()
+
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}")
+
+    set (stamp_found "")
+
+    if (EXISTS "${stamp}")
+        file (READ "${stamp}" stamp_found)
+    endif()
+
+    set (copy_complete TRUE)
+
+    foreach (patched_file IN LISTS patched_files)
+        if (NOT EXISTS "${copy}/${patched_file}")
+            set (copy_complete FALSE)
+        endif()
+    endforeach()
+
+    # Copied afresh only when the patch or an original changed, so that a reconfigure does not
+    # make the whole module compile again.
+    if (NOT stamp_found STREQUAL stamp_text OR NOT copy_complete)
+        find_program (ZVK_PATCH_PROGRAM patch)
+
+        if (NOT ZVK_PATCH_PROGRAM)
+            message (FATAL_ERROR "The program 'patch' is needed to build JUCE with our fixes (apt install patch)")
+        endif()
+
+        file (REMOVE_RECURSE "${copy}" "${stamp}")
+        file (COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${CMAKE_BINARY_DIR}/juce-patched")
+        execute_process (
+            COMMAND "${ZVK_PATCH_PROGRAM}" --batch --forward --no-backup-if-mismatch -p1
+                    -d "${copy}" -i "${patch}"
+            RESULT_VARIABLE patch_result
+            OUTPUT_VARIABLE patch_output
+            ERROR_VARIABLE patch_output)
+
+        if (NOT patch_result EQUAL 0)
+            message (FATAL_ERROR "cmake/patches/${patch_name} no longer applies to "
+                                 "${JUCE_MODULES_DIR}/${module}; "
+                                 "JUCE has changed and the patch must be made again:\n${patch_output}")
+        endif()
+
+        file (WRITE "${stamp}" "${stamp_text}")
+    endif()
+
+    set_property (TARGET ${module} PROPERTY INTERFACE_SOURCES "${copy}/${module}.cpp")
+endfunction()
+
+zvk_patch_juce_module (juce_gui_basics juce-vblank-idle.patch)
+zvk_patch_juce_module (juce_gui_extra juce-webbrowser.patch)

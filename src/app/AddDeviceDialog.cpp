@@ -16,6 +16,18 @@ AddDeviceDialog::AddDeviceDialog()
     cancelButton->addListener (this);
     addAndMakeVisible (cancelButton.get());
 
+    for (auto* text : { &caption, &message })
+    {
+        text->setFont (juce::Font (13.0f));
+        text->setBorderSize ({});
+        text->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (text);
+    }
+
+    caption.setColour (juce::Label::textColourId, juce::Colours::white);
+    message.setColour (juce::Label::textColourId, juce::Colour (0xffffe0a0));
+    ipAddress->setTitle (caption.getText());
+
     // The dialog takes the focus first and hands it to the first octet.
     setWantsKeyboardFocus (true);
     setSize (300, 90);
@@ -30,7 +42,9 @@ AddDeviceDialog::~AddDeviceDialog()
 
 void AddDeviceDialog::resized()
 {
+    caption.setBounds (20, 3, getWidth() - 40, 16);
     ipAddress->setBounds (20, 20, getWidth() - 40, 20);
+    message.setBounds (20, 42, getWidth() - 40, 16);
     addButton->setBounds (getWidth() - 80, getHeight() - 30, 60, 24);
     cancelButton->setBounds (20, getHeight() - 30, 100, 24);
 }
@@ -43,6 +57,14 @@ void AddDeviceDialog::focusGained (FocusChangeType)
 void AddDeviceDialog::ipAddressValidityChanged (bool allValid)
 {
     addButton->setEnabled (allValid);
+    message.setText (ipAddress->getProblem(), juce::dontSendNotification);
+    message.setTooltip (message.getText());
+}
+
+void AddDeviceDialog::ipAddressEntered()
+{
+    if (addButton->isEnabled())
+        closeWithResult (1);
 }
 
 void AddDeviceDialog::buttonClicked (juce::Button* button)

@@ -21,17 +21,24 @@ public:
     juce::TextButton& getAddButton() { return *addButton; }
     juce::TextButton& getCancelButton() { return *cancelButton; }
 
+    /** The caption above the fields and the line below them that says what is wrong. */
+    juce::Label& getCaption() { return caption; }
+    juce::Label& getMessage() { return message; }
+
     void resized() override;
     void focusGained (FocusChangeType cause) override;
 
 private:
     void buttonClicked (juce::Button* button) override;
     void ipAddressValidityChanged (bool allValid) override;
+    void ipAddressEntered() override;
     void closeWithResult (int result);
 
     std::unique_ptr<IPAddressComponent> ipAddress;
     std::unique_ptr<juce::TextButton> addButton;
     std::unique_ptr<juce::TextButton> cancelButton;
+    juce::Label caption { "Caption", "Device IP address:" };
+    juce::Label message { "Message", {} };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AddDeviceDialog)
 };

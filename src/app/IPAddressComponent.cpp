@@ -1,8 +1,78 @@
 #include "app/IPAddressComponent.h"
 
+namespace
+{
+constexpr int maxDigits = 3;
+
+/** What may be typed into one octet's editor: digits, three at most. A "." (typed, or in a
+    pasted address) is not kept here: the text up to it and after it goes to the component,
+    which spreads it over the fields once the editor has finished inserting.
+*/
+class OctetFilter : public juce::TextEditor::InputFilter
+{
+public:
+    OctetFilter (IPAddressComponent& o, int i) : owner (&o), index (i) {}
+
+    juce::String filterNewText (juce::TextEditor& editor, const juce::String& newInput) override
+    {
+        const auto selected = editor.getHighlightedRegion();
+
+        if (newInput.containsChar ('.'))
+        {
+            const auto whole = editor.getText().replaceSection (selected.getStart(), selected.getLength(), newInput);
+            juce::Component::SafePointer<IPAddressComponent> safeOwner (owner);
+            const int field = index;
+
+            juce::MessageManager::callAsync ([safeOwner, field, whole] {
+                if (safeOwner != nullptr)
+                    safeOwner->enterFrom (field, whole);
+            });
+
+            return {};
+        }
+
+        const int room = maxDigits - (editor.getTotalNumChars() - selected.getLength());
+        return newInput.retainCharacters ("0123456789").substring (0, juce::jmax (0, room));
+    }
+
+private:
+    IPAddressComponent* owner;
+    int index;
+};
+}
+
+//==============================================================================
+/** Return in a field: once the editor has committed it, a complete address is entered. */
+class IPAddressComponent::OctetKeys : public juce::KeyListener
+{
+public:
+    explicit OctetKeys (IPAddressComponent& o) : owner (&o) {}
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        if (key != juce::KeyPress::returnKey)
+            return false;
+
+        juce::Component::SafePointer<IPAddressComponent> safeOwner (owner);
+
+        juce::MessageManager::callAsync ([safeOwner] {
+            if (safeOwner != nullptr && safeOwner->allFieldsValid() && safeOwner->listener != nullptr)
+                safeOwner->listener->ipAddressEntered();
+        });
+
+        return false;   // the editor still commits the field
+    }
+
+private:
+    IPAddressComponent* owner;
+};
+
 IPAddressComponent::IPAddressComponent()
     : Component ("IP")
 {
+    octetKeys = std::make_unique<OctetKeys> (*this);
+    const char* titles[] = { "First octet", "Second octet", "Third octet", "Fourth octet" };
+
     for (int i = 0; i < 4; ++i)
     {
         auto* field = fields.add (new NumericLabel());
@@ -12,6 +82,7 @@ IPAddressComponent::IPAddressComponent()
         field->setColour (juce::Label::backgroundColourId, juce::Colour (0xffffffff));
         field->setColour (juce::Label::textColourId, juce::Colour (0xff000000));
         field->addListener (this);
+        field->setTitle (titles[fields.size() - 1]);
         addAndMakeVisible (field);
     }
 }
@@ -50,6 +121,14 @@ juce::String IPAddressComponent::getAddress() const
     return octets.joinIntoString (".");
 }
 
+void IPAddressComponent::setAddress (const juce::String& dottedText)
+{
+    const auto parts = juce::StringArray::fromTokens (dottedText, ".", {});
+
+    for (int i = 0; i < fields.size(); ++i)
+        fields[i]->setText (parts[i], juce::dontSendNotification);
+}
+
 void IPAddressComponent::startEditing()
 {
     editField (0);
@@ -73,6 +152,40 @@ void IPAddressComponent::resized()
         fields[i]->setBounds (i * q, 0, q - 4, getHeight());
 }
 
+void IPAddressComponent::editorShown (juce::Label* label, juce::TextEditor& editor)
+{
+    const int index = fields.indexOf (static_cast<NumericLabel*> (label));
+
+    if (index < 0)
+        return;
+
+    editor.setInputFilter (new OctetFilter (*this, index), true);
+    editor.addKeyListener (octetKeys.get());
+}
+
+bool IPAddressComponent::checkField (int index)
+{
+    const auto text = fields[index]->getText();
+
+    if (isValidOctet (text))
+    {
+        problem.clear();
+        return true;
+    }
+
+    // The text stays, selected, so that the user sees what was wrong and types over it.
+    problem = text.isEmpty() ? juce::String ("Each part is a number from 0 to 255.")
+                             : text + " is too large: each part is 0 to 255.";
+    editField (index);
+    return false;
+}
+
+void IPAddressComponent::tellListener()
+{
+    if (listener != nullptr)
+        listener->ipAddressValidityChanged (allFieldsValid());
+}
+
 void IPAddressComponent::labelTextChanged (juce::Label* label)
 {
     const int index = fields.indexOf (static_cast<NumericLabel*> (label));
@@ -80,17 +193,48 @@ void IPAddressComponent::labelTextChanged (juce::Label* label)
     if (index < 0)
         return;
 
-    if (isValidOctet (label->getText()))
+    if (checkField (index) && index < fields.size() - 1)
+        editField (index + 1);
+
+    tellListener();
+}
+
+void IPAddressComponent::enterFrom (int index, const juce::String& text)
+{
+    if (! juce::isPositiveAndBelow (index, fields.size()))
+        return;
+
+    juce::StringArray parts;
+    parts.addTokens (text, ".", {});
+
+    // A "." typed into a full last field has nowhere to go.
+    const int last = juce::jmin (index + parts.size() - 1, fields.size() - 1);
+
+    for (int k = 0; index + k <= last; ++k)
     {
-        if (index < fields.size() - 1)
-            editField (index + 1);
-    }
-    else
-    {
-        label->setText ({}, juce::dontSendNotification);
-        editField (index);
+        auto* field = fields[index + k];
+
+        if (field->isBeingEdited())
+            field->hideEditor (true);
+
+        field->setText (parts[k].retainCharacters ("0123456789").substring (0, maxDigits), juce::dontSendNotification);
     }
 
-    if (listener != nullptr)
-        listener->ipAddressValidityChanged (allFieldsValid());
+    for (int i = index; i < last; ++i)
+    {
+        if (! checkField (i))
+        {
+            tellListener();
+            return;
+        }
+    }
+
+    problem.clear();
+    editField (last);
+
+    // Carry on typing after what landed in the field, rather than over it.
+    if (auto* editor = fields[last]->getCurrentTextEditor())
+        editor->moveCaretToEnd();
+
+    tellListener();
 }

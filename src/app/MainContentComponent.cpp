@@ -9,6 +9,7 @@
 #include "registry/NodeHelpers.h"
 #include "registry/UserDialogs.h"
 #include "view/DeviceViewEditor.h"
+#include "view/DeviceViewNotice.h"
 
 #include "BinaryData.h"
 
@@ -74,6 +75,13 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     addAndMakeVisible (deviceView.get());
     deviceView->getEditor().setRoot (displayTree);
 
+    auto& notice = deviceView->getEditor().getNotice();
+    notice.onShowAll = [this] { deviceTree->getSortTerms().showAllValues(); };
+    notice.onAddDevice = [this] { showAddDeviceDialog(); };
+    settingsTree = deviceTree->getSettings().getTree();
+    settingsTree.addListener (this);
+    updateNotice();
+
     setSize (800, 600);
 }
 
@@ -87,6 +95,7 @@ MainContentComponent::~MainContentComponent()
     sortTermControls.reset();
 
     displayTree.removeListener (this);
+    settingsTree.removeListener (this);
     deviceTree->removeListener (this);
     deviceTree.reset();
 
@@ -154,6 +163,16 @@ bool MainContentComponent::addDeviceAt (const juce::String& ipAddress)
     if (! found.answered)
     {
         dialogs.showMessage ("ZVK Remote", "No device answered at " + ipAddress + ".");
+        return false;
+    }
+
+    // A device that is connected already stays as it is: connecting it again would log a
+    // second arrival for a device that never left. One known but offline is taken back.
+    if (auto known = deviceTree->findDeviceNode (found.macAddress);
+        known.isValid() && (bool) known[Online_RO] && deviceTree->getDevice (found.macAddress) != nullptr)
+    {
+        const auto name = known[DeviceName].toString();
+        dialogs.showMessage ("ZVK Remote", "The device at " + ipAddress + (name.isNotEmpty() ? " (" + name + ")" : juce::String()) + " is already in the list.");
         return false;
     }
 
@@ -287,10 +306,27 @@ void MainContentComponent::deviceTreeRebuilt()
 
     for (const auto& mac : gone)
         closeEditor (mac);
+
+    updateNotice();
+}
+
+void MainContentComponent::updateNotice()
+{
+    if (deviceView != nullptr)
+        deviceView->getEditor().updateNotice (deviceTree->getRegistryTree(),
+                                              (bool) settingsTree.getProperty (DoUDPBroadcast, true));
 }
 
 void MainContentComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    if (tree == settingsTree)
+    {
+        if (property == DoUDPBroadcast)
+            updateNotice();
+
+        return;
+    }
+
     if ((property != DeviceOpen_RO && property != Online_RO) || ! isDeviceNode (tree))
         return;
 

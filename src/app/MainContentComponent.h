@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FocusRings.h"
 #include "app/JuceGui.h"
 #include "app/ZVKImageButton.h"
 #include "app/ZVKSplashScreen.h"
@@ -70,9 +71,9 @@ public:
 
     /** Adds the device at an address typed by the user, as if it had answered discovery:
         it is asked for its model code and MAC address and then connected like any device
-        that answered. When nothing answers, a box says so and nothing else changes.
-        Blocks while the device is asked, for up to the connect limit and the timeouts.
-        Returns true when a device was connected.
+        that answered. When nothing answers, or the device is in the list and online already,
+        a box says so and nothing else changes. Blocks while the device is asked, for up to
+        the connect limit and the timeouts. Returns true when a device was connected.
     */
     bool addDeviceAt (const juce::String& ipAddress);
 
@@ -90,12 +91,14 @@ public:
 private:
     void setUpToolbarButton (ZVKImageButton& button, const void* png, int pngSize, const juce::String& tooltip);
     void deviceNodeAdded (const juce::ValueTree& node);
+    void updateNotice();
     void closeEditor (const juce::String& macAddress);
     static void bringProgramWindowsForward();
 
     //==============================================================================
     UserDialogs& dialogs;
     BrowserEditor::Backend browserBackend;
+    FocusRings focusRings;
 
     ZVKSplashScreen aboutBox;
     ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" };
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<DeviceTree> deviceTree;
     std::unique_ptr<DeviceView> deviceView;
     juce::ValueTree displayTree;   // our own handle: listeners belong to the handle
+    juce::ValueTree settingsTree;   // likewise, for the notice's word on discovery
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -742,3 +742,27 @@ void RemoteLookAndFeel::drawLasso (juce::Graphics& g, juce::Component& lassoComp
     g.setColour (lassoComp.findColour (0x1000441));
     g.drawRect (lassoComp.getLocalBounds(), 1);
 }
+
+//==============================================================================
+std::unique_ptr<juce::FocusOutline> RemoteLookAndFeel::createFocusOutlineForComponent (juce::Component&)
+{
+    struct Ring : public juce::FocusOutline::OutlineWindowProperties
+    {
+        juce::Rectangle<int> getOutlineBounds (juce::Component& c) override
+        {
+            return c.getScreenBounds().expanded (2);
+        }
+
+        void drawOutline (juce::Graphics& g, int width, int height) override
+        {
+            // A white edge outside an orange ring: one of the two stands out on any background.
+            const auto area = juce::Rectangle<int> (width, height).toFloat();
+            g.setColour (juce::Colours::white);
+            g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
+            g.setColour (juce::Colour (0xffff8c00));
+            g.drawRoundedRectangle (area.reduced (2.0f), 2.0f, 2.0f);
+        }
+    };
+
+    return std::make_unique<juce::FocusOutline> (std::make_unique<Ring>());
+}

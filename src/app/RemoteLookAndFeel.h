@@ -35,6 +35,9 @@ public:
     void drawDrawableButton (juce::Graphics&, juce::DrawableButton&,
                              bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    /** A ring around the control that has the keyboard focus, seen on white and on blue. */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
+
     //==============================================================================
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;

@@ -29,7 +29,7 @@ void ZVKRemoteApplication::systemRequestedQuit()
 
 //==============================================================================
 ZVKRemoteApplication::MainWindow::MainWindow (const juce::String& title)
-    : DocumentWindow (title, RemoteColours::blue, DocumentWindow::allButtons, true)
+    : DocumentWindow (title, RemoteColours::blue, DocumentWindow::allButtons, false)
 {
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 400);
 
@@ -51,6 +51,10 @@ ZVKRemoteApplication::MainWindow::MainWindow (const juce::String& title)
 
     setContentNonOwned (content.get(), false);
     setResizable (true, true);
+
+    // Every change of title bar or resizing mode made while on the desktop replaces the native
+    // window; joining the desktop once, fully set up, gives one window for the whole run.
+    addToDesktop();
     setVisible (true);
 }
 

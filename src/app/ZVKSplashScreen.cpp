@@ -64,6 +64,15 @@ void ZVKSplashScreen::inputAttemptWhenModal()
     dismiss();
 }
 
+bool ZVKSplashScreen::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    dismiss();
+    return true;
+}
+
 void ZVKSplashScreen::childBoundsChanged (juce::Component*)
 {
     // The lines between the circles cross the whole emblem, not just the moving circles.

@@ -33,6 +33,11 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void inputAttemptWhenModal() override;
+
+    /** Escape closes the box; keys pressed in other windows of the program reach it too while
+        it is modal.
+    */
+    bool keyPressed (const juce::KeyPress& key) override;
     void childBoundsChanged (juce::Component* child) override;
 
 private:

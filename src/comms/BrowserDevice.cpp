@@ -59,6 +59,17 @@ bool BrowserDevice::setProperty (const juce::String& propertyName, const juce::S
     return false;
 }
 
+juce::String BrowserDevice::whyRefused (const juce::String& propertyName, const juce::String& value) const
+{
+    if (auto reason = ZVKDevice::whyRefused (propertyName, value); reason.isNotEmpty())
+        return reason;
+
+    if (DeviceText::utf8Size (value) > (size_t) CommsPacket::maxTextBytes)
+        return "The device takes values of at most " + juce::String (CommsPacket::maxTextBytes) + " characters (letters with accents count twice).";
+
+    return {};
+}
+
 bool BrowserDevice::pollStatus()
 {
     if (isUpdating)

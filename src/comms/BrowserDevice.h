@@ -20,6 +20,8 @@ public:
     */
     bool setProperty (const juce::String& name, const juce::String& value) override;
 
+    juce::String whyRefused (const juce::String& name, const juce::String& value) const override;
+
     /** Answers whether the device still reads its status. */
     bool pollStatus() override;
 

@@ -1,5 +1,6 @@
 #include "comms/W9Device.h"
 
+#include "comms/DeviceText.h"
 #include "update/IsoHdlcCrc32.h"
 
 #include <cstring>
@@ -28,24 +29,57 @@ bool W9Device::readInformation()
 
 bool W9Device::setProperty (const juce::String& propertyName, const juce::String& value)
 {
-    if (propertyName != "DeviceName" || value.length() > nameBytes)
+    if (whyRefused (propertyName, value).isNotEmpty() || ! writeName (value, 0))
         return false;
 
     const auto lock = lockExchanges();
 
     // The local list may be empty (a first information read that timed out); the user's name
-    // must reach the device all the same.
+    // reached the device all the same.
     ZVKDevice::setProperty (propertyName, value);
-    return writeName (value, 0);
+    return true;
 }
 
-void W9Device::updateAlarm (bool& remembered, bool state, const std::function<void (W9DeviceListener&)>& tell)
+juce::String W9Device::whyRefused (const juce::String& propertyName, const juce::String& value) const
 {
-    if (remembered == state)
+    if (propertyName != "DeviceName")
+        return "A W9 lets only its name be changed.";
+
+    return whyNameRefused (value);
+}
+
+juce::String W9Device::whyNameRefused (const juce::String& name)
+{
+    // A longer name would be cut short by the device, and the tree would show what it is not.
+    if (DeviceText::utf8Size (name) > (size_t) maxNameBytes)
+        return "A W9 keeps names of at most " + juce::String (maxNameBytes) + " characters (letters with accents count twice).";
+
+    return {};
+}
+
+void W9Device::updateAlarm (std::atomic<bool>& remembered, bool state, const std::function<void (W9DeviceListener&)>& tell)
+{
+    if (remembered.exchange (state) == state)
         return;
 
-    remembered = state;
     notifyListeners (tell);
+}
+
+juce::StringArray W9Device::getActiveAlarms() const
+{
+    juce::StringArray alarms;
+
+    for (int supply = 0; supply < 2; ++supply)
+        if (! supplyOn[supply])
+            alarms.add (juce::String::formatted ("PSU %d Fault", supply + 1));
+
+    if (! videoReferenceLocked)
+        alarms.add ("Video Reference Unlocked");
+
+    if (! audioSyncLocked)
+        alarms.add ("Audio Sync Unlocked");
+
+    return alarms;
 }
 
 bool W9Device::pollStatus()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "comms/Notifier.h"
 #include "comms/W9DeviceListener.h"
 #include "comms/ZVKDevice.h"
@@ -17,11 +19,23 @@ public:
     /** Status, name and network texts, then the seven built-in entries. */
     bool readInformation() override;
 
-    /** Only DeviceName, at most 16 characters; the device keeps the first 15 bytes. */
+    /** Only DeviceName, and only a name the device keeps whole (at most 15 bytes of UTF-8).
+        The local list changes only once the device has taken the name.
+    */
     bool setProperty (const juce::String& name, const juce::String& value) override;
+
+    juce::String whyRefused (const juce::String& name, const juce::String& value) const override;
+
+    /** Why a W9 cannot take this name, or empty text. */
+    static juce::String whyNameRefused (const juce::String& name);
 
     /** Reads the alarm parameters and tells the listeners what changed. */
     bool pollStatus() override;
+
+    /** The alarms active at the last poll, in the event log's words ("PSU 1 Fault",
+        "Video Reference Unlocked", "Audio Sync Unlocked"); empty when all is well.
+    */
+    juce::StringArray getActiveAlarms() const;
 
     //==============================================================================
     static constexpr int blockBytes = 32;
@@ -72,10 +86,11 @@ public:
     static bool isOn (float value) noexcept { return value > 0.5f; }
 
 private:
-    void updateAlarm (bool& remembered, bool state, const std::function<void (W9DeviceListener&)>& tell);
+    void updateAlarm (std::atomic<bool>& remembered, bool state, const std::function<void (W9DeviceListener&)>& tell);
 
-    bool audioSyncLocked = true, videoReferenceLocked = true;
-    bool supplyOn[2] = { true, true };
+    // Written by the poll on a worker, read by the window when it shows the alarms.
+    std::atomic<bool> audioSyncLocked { true }, videoReferenceLocked { true };
+    std::atomic<bool> supplyOn[2] = { true, true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (W9Device)
 };

@@ -23,6 +23,15 @@ bool ZVKDevice::setProperty (const juce::String& propertyName, const juce::Strin
     return false;
 }
 
+juce::String ZVKDevice::whyRefused (const juce::String& propertyName, const juce::String&) const
+{
+    for (auto* p : properties)
+        if (p->editable && p->name == propertyName)
+            return {};
+
+    return "The device does not let its " + propertyName + " be changed.";
+}
+
 bool ZVKDevice::exchange (const CommsPacket::Request& request, juce::uint8* replyFrame)
 {
     const auto lock = lockExchanges();
@@ -62,7 +71,7 @@ bool ZVKDevice::readName (int selector, juce::uint8* output16)
 
 bool ZVKDevice::writeName (const juce::String& text, int selector)
 {
-    const auto bytes = DeviceText::encode (text, nameBytes - 1);
+    const auto bytes = DeviceText::encode (text, maxNameBytes);
 
     return exchange (CommsPacket::Request (CommsPacket::writeName, 43)
                          .dataLength (0x20)

@@ -36,11 +36,19 @@ public:
     */
     virtual bool setProperty (const juce::String& name, const juce::String& value);
 
+    /** Why setProperty would refuse the value without asking the device, as a sentence for
+        the user; empty when the value may be sent.
+    */
+    virtual juce::String whyRefused (const juce::String& name, const juce::String& value) const;
+
     /** The registry's periodic poll. */
     virtual bool pollStatus() = 0;
 
     //==============================================================================
     static constexpr int nameBytes = 16;
+
+    /** What a device keeps of a name written to it: the field less its terminator. */
+    static constexpr int maxNameBytes = nameBytes - 1;
     static constexpr int networkParameterBytes = 8;
 
     // clang-format off

@@ -1,5 +1,40 @@
 #include "editors/BrowserEditor.h"
 
+namespace
+{
+/** JUCE's browser, showing a short page of its own when the device's page cannot be loaded
+    instead of the browser's bare error text.
+*/
+class DevicePageBrowser : public juce::WebBrowserComponent
+{
+public:
+    DevicePageBrowser() : WebBrowserComponent (Options().withKeepPageLoadedWhenBrowserIsHidden()) {}
+
+    void goToDevicePage (const juce::String& url)
+    {
+        pageURL = url;
+        goToURL (url);
+    }
+
+    bool pageLoadHadNetworkError (const juce::String& error) override
+    {
+        if (! BrowserEditor::isLoadSuperseded (error))
+            goToURL (BrowserEditor::unreachablePageURL (pageURL, error));
+
+        // Our page replaces the browser's own.
+        return false;
+    }
+
+private:
+    juce::String pageURL;
+};
+
+juce::String escapeHtml (const juce::String& text)
+{
+    return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;").replace ("'", "&#39;");
+}
+}
+
 BrowserEditor::BrowserEditor (const juce::String& name, juce::ValueTree deviceNode, const juce::String& pageURL,
                               Backend backendToUse)
     : DeviceEditor (name, deviceNode),
@@ -69,6 +104,42 @@ juce::String BrowserEditor::pageAddressFor (const juce::String& ipAddress)
 }
 
 //==============================================================================
+bool BrowserEditor::isLoadSuperseded (const juce::String& error)
+{
+    return error.containsIgnoreCase ("cancel") || error.containsIgnoreCase ("interrupted");
+}
+
+juce::String BrowserEditor::unreachablePage (const juce::String& pageURL, const juce::String& error)
+{
+    const auto address = escapeHtml (pageURL);
+    const auto reason = escapeHtml (error.isNotEmpty() ? error : juce::String ("no reason given"));
+
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Device page not reached</title>"
+           "<style>body{font-family:sans-serif;background:#eeeeee;color:#17191c;margin:32px}"
+           "h1{font-size:20px;color:#0e3c56}p{font-size:15px;line-height:1.4}"
+           "code{background:#ffffff;padding:2px 6px;border:1px solid #cccccc}"
+           "a{color:#1a5480}</style></head><body>"
+           "<h1>The device's page could not be loaded</h1>"
+           "<p>Address: <code>" +
+        address + "</code></p>"
+                  "<p>What failed: " +
+        reason + "</p>"
+                 "<p>A device that has just been switched on or restarted may still be starting: "
+                 "its page comes up some seconds after it answers on the network. "
+                 "<a href=\"" +
+        address + "\">Try again</a></p>"
+                  "<p>If it stays unreachable, check that the device is powered and connected, and "
+                  "that this computer can reach its address.</p>"
+                  "</body></html>";
+}
+
+juce::String BrowserEditor::unreachablePageURL (const juce::String& pageURL, const juce::String& error)
+{
+    const auto html = unreachablePage (pageURL, error);
+    return "data:text/html;charset=utf-8;base64," + juce::Base64::toBase64 (html.toRawUTF8(), html.getNumBytesAsUTF8());
+}
+
+//==============================================================================
 BrowserEditor::Backend BrowserEditor::Backend::webBrowser()
 {
     Backend b;
@@ -79,13 +150,12 @@ BrowserEditor::Backend BrowserEditor::Backend::webBrowser()
         if (! juce::JUCEApplicationBase::isStandaloneApp())
             return nullptr;
 
-        return std::make_unique<juce::WebBrowserComponent> (
-            juce::WebBrowserComponent::Options().withKeepPageLoadedWhenBrowserIsHidden());
+        return std::make_unique<DevicePageBrowser>();
     };
 
     b.load = [] (juce::Component& c, const juce::String& pageURL) {
-        if (auto* web = dynamic_cast<juce::WebBrowserComponent*> (&c))
-            web->goToURL (pageURL);
+        if (auto* web = dynamic_cast<DevicePageBrowser*> (&c))
+            web->goToDevicePage (pageURL);
     };
 
     return b;

@@ -34,6 +34,20 @@ public:
     */
     static juce::String pageAddressFor (const juce::String& ipAddress);
 
+    /** The short page shown in place of a device page that could not be loaded: the page's
+        address, what failed (the browser's own words) and that the device may be starting up,
+        as a self-contained HTML text. Both texts are escaped.
+    */
+    static juce::String unreachablePage (const juce::String& pageURL, const juce::String& error);
+
+    /** unreachablePage as a data: URL, which the browser can load without the network. */
+    static juce::String unreachablePageURL (const juce::String& pageURL, const juce::String& error);
+
+    /** True for the browser's reports that are no failure of the device: a load cancelled or
+        interrupted by the next one (a click, a reload).
+    */
+    static bool isLoadSuperseded (const juce::String& error);
+
     /** True for four decimal numbers 0 to 255 joined by dots, written without leading zeros. */
     static bool isDottedIPv4 (const juce::String& text);
 

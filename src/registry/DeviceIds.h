@@ -39,6 +39,10 @@ inline const juce::Identifier DeviceSaveConfig_RO { "DeviceSaveConfig_RO" };
 inline const juce::Identifier NodeDescription_RO { "NodeDescription_RO" };
 inline const juce::Identifier NodeSelected_RO { "NodeSelected_RO" };
 
+// The alarms a device reports now, shown on its row; a display-tree property that is never
+// mirrored into the registry tree, so it never reaches the known-device file.
+inline const juce::Identifier DeviceAlarms_RO { "DeviceAlarms_RO" };
+
 // Grouping and sort terms
 inline const juce::Identifier Property { "Property" };
 inline const juce::Identifier Value { "Value" };

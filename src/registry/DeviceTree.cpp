@@ -4,6 +4,8 @@
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/DeviceProbe.h"
 #include "comms/W9EthernetDevice.h"
+#include "registry/AlarmRows.h"
+#include "registry/DevicePropertyEdits.h"
 #include "registry/FirmwareUpdates.h"
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFiles.h"
@@ -52,6 +54,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
     settings = std::make_unique<ZVKApplicationProperties>();
     firmwareUpdates = std::make_unique<FirmwareUpdates> (*this, dialogs, eventLog);
+    propertyEdits = std::make_unique<DevicePropertyEdits> (dialogs);
     groupComparator = std::make_unique<GroupComparator>();
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
@@ -68,7 +71,6 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     startTimer (supervisionTimer, 500);
     startTimer (reconnectTimer, 250);
 
-    // Switching broadcasting on later resumes discovery only when it was on at start-up.
     if (broadcastEnabled)
         startTimer (discoveryTimer, 200);
 
@@ -267,6 +269,8 @@ void DeviceTree::rebuildDisplayTree()
     DisplayTreeBuilder builder (registryTree, sortTerms, *groupComparator,
                                 [this] (const juce::String& mac) { return getDevice (mac) != nullptr; });
     builder.rebuild (displayTree);
+
+    AlarmRows::showAll (displayTree, [this] (const juce::String& mac) { return dynamic_cast<const W9Device*> (getDevice (mac)); });
 
     if (! listeningToDisplayTree)
     {
@@ -659,6 +663,7 @@ void DeviceTree::logAlarm (W9Device& device, const juce::String& message, int le
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         eventLog.logEvent (device, message, level);
+        AlarmRows::show (device, displayTree);
         return;
     }
 
@@ -691,6 +696,10 @@ void DeviceTree::logPendingAlarms (const ZVKDevice& device)
 
     for (auto& alarm : mine)
         eventLog.logEvent (const_cast<ZVKDevice&> (device), alarm.message, alarm.level);
+
+    if (! mine.empty())
+        if (auto* w9 = dynamic_cast<const W9Device*> (&device))
+            AlarmRows::show (*w9, displayTree);
 }
 
 //==============================================================================
@@ -809,7 +818,8 @@ void DeviceTree::confirmReset()
 //==============================================================================
 void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property == NodeSelected_RO)
+    // Selection and alarms belong to the view alone: never mirrored, never stored.
+    if (property == NodeSelected_RO || property == DeviceAlarms_RO)
         return;
 
     if (tree == settingsTree)
@@ -854,18 +864,31 @@ void DeviceTree::settingChanged (const juce::Identifier& property)
     }
     else if (property == DoUDPBroadcast)
     {
+        const bool wasEnabled = broadcastEnabled;
         broadcastEnabled = settingsTree[DoUDPBroadcast];
+
+        // Switched on, it searches at once: the user has just asked for devices.
+        if (broadcastEnabled && ! wasEnabled && discovery != nullptr)
+        {
+            discovery->resetRequest();
+
+            if (! isTimerRunning (discoveryTimer))
+                startTimer (discoveryTimer, 200);
+        }
     }
 }
 
 void DeviceTree::mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property)
 {
     const auto mac = node[MacAddress].toString();
+    juce::var previous;
 
     for (auto child : registryTree)
     {
         if (child[MacAddress].toString() != mac)
             continue;
+
+        previous = child[property];
 
         for (int i = child.getNumProperties(); --i >= 0;)
         {
@@ -879,16 +902,19 @@ void DeviceTree::mirrorDisplayNode (juce::ValueTree& node, const juce::Identifie
         {
             const auto name = node.getPropertyName (i);
 
-            // Selection belongs to the view alone: never mirrored, never stored.
-            if (name != NodeSelected_RO)
+            if (name != NodeSelected_RO && name != DeviceAlarms_RO)
                 child.setProperty (name, node[name], nullptr);
         }
 
         break;
     }
 
-    if (auto* device = getDevice (mac))
+    auto* device = getDevice (mac);
+
+    if (device != nullptr)
         actOnRequest (node, property, *device);
+
+    propertyEdits->propertyChanged (node, property, previous, device);
 }
 
 void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& property, ZVKDevice& device)
@@ -911,10 +937,6 @@ void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& pr
         if (isBrowser || isW9)
             firmwareUpdates->updateRequested (node, device);
     }
-
-    // While an update thread owns the connection the value stays in the tree only.
-    if (editableProperties().contains (property) && node.hasProperty (property) && ! device.isUpdating)
-        device.setProperty (property.toString(), node[property].toString());
 }
 
 void DeviceTree::sortTermChanged (int, SortTerm&)

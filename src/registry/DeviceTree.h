@@ -20,6 +20,7 @@
 #include <set>
 #include <vector>
 
+class DevicePropertyEdits;
 class FirmwareUpdates;
 class UserDialogs;
 
@@ -267,6 +268,7 @@ private:
     DeviceChangeDetector deviceChangeDetector;
     EventLog eventLog { dialogs };
     std::unique_ptr<FirmwareUpdates> firmwareUpdates;
+    std::unique_ptr<DevicePropertyEdits> propertyEdits;
     bool broadcastEnabled = true;
     std::unique_ptr<UdpDiscovery> discovery;
     std::unique_ptr<ZVKApplicationProperties> settings;

@@ -15,7 +15,9 @@ class DeviceView : public juce::Component
 public:
     class Editor;
     class Item;
+    class Notice;
     class PropertyEditor;
+    class RowKeys;
 
     /** Context menus through JUCE's pop-up menus; confirmations through dialogs. */
     explicit DeviceView (UserDialogs& dialogs);

@@ -1,12 +1,15 @@
 #include "view/DeviceViewEditor.h"
 
 #include "view/DeviceViewItem.h"
+#include "view/DeviceViewNotice.h"
 #include "view/DeviceViewPropertyEditor.h"
+#include "view/DeviceViewRowKeys.h"
 
 DeviceView::Editor::Editor (UserDialogs& d, MenuPresenter& m)
     : dialogs (d), menus (m)
 {
     propertyEditor = std::make_unique<PropertyEditor>();
+    notice = std::make_unique<Notice>();
 
     layout.setItemLayout (0, -0.1, -0.9, -0.6);
     layout.setItemLayout (1, 5, 5, 5);
@@ -17,9 +20,13 @@ DeviceView::Editor::Editor (UserDialogs& d, MenuPresenter& m)
     addAndMakeVisible (treeView);
     addAndMakeVisible (resizerBar);
     addAndMakeVisible (*propertyEditor);
+    addChildComponent (*notice);
 
     treeView.setOpenCloseButtonsVisible (true);
     treeView.setMultiSelectEnabled (true);
+
+    rowKeys = std::make_unique<RowKeys> (*this);
+    treeView.addKeyListener (rowKeys.get());
 
     auto* viewport = treeView.getViewport();
     viewport->setScrollBarThickness (8);
@@ -28,6 +35,7 @@ DeviceView::Editor::Editor (UserDialogs& d, MenuPresenter& m)
 
 DeviceView::Editor::~Editor()
 {
+    treeView.removeKeyListener (rowKeys.get());
     treeView.setRootItem (nullptr);
     rootItem.reset();
 }
@@ -56,6 +64,15 @@ void DeviceView::Editor::setRoot (const juce::ValueTree& tree)
     rootItem->setOpen (true);
 }
 
+void DeviceView::Editor::updateNotice (const juce::ValueTree& registryTree, bool discoveryOn)
+{
+    const auto before = notice->getKind();
+    notice->update (registryTree, root, discoveryOn);
+
+    if (notice->getKind() != before)
+        resized();
+}
+
 void DeviceView::Editor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::white);
@@ -65,4 +82,7 @@ void DeviceView::Editor::resized()
 {
     juce::Component* children[] = { &treeView, &resizerBar, propertyEditor.get() };
     layout.layOutComponents (children, 3, 0, 0, getWidth(), getHeight(), true, true);
+
+    if (notice->getKind() != Notice::Kind::none)
+        treeView.setBounds (notice->layOut (treeView.getBounds()));
 }

@@ -19,6 +19,10 @@ public:
     juce::ValueTree getRoot() const { return root; }
     juce::TreeView& getTreeView() noexcept { return treeView; }
     PropertyEditor& getPropertyEditor() noexcept { return *propertyEditor; }
+    Notice& getNotice() noexcept { return *notice; }
+
+    /** Lets the notice over the tree count the known devices against the shown ones. */
+    void updateNotice (const juce::ValueTree& registryTree, bool discoveryOn);
     Item* getRootItem() const noexcept { return rootItem.get(); }
     UserDialogs& getDialogs() noexcept { return dialogs; }
     MenuPresenter& getMenus() noexcept { return menus; }
@@ -33,9 +37,11 @@ private:
     juce::ValueTree root;
     juce::TreeView treeView;
     std::unique_ptr<PropertyEditor> propertyEditor;
+    std::unique_ptr<Notice> notice;
     juce::StretchableLayoutManager layout;
     juce::StretchableLayoutResizerBar resizerBar { &layout, 1, false };
     std::unique_ptr<Item> rootItem;
+    std::unique_ptr<RowKeys> rowKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -17,6 +17,8 @@ const juce::Colour pendingColour { 0xff0000ff };
 const juce::Colour offlineColour { 0xffff0000 };
 const juce::Colour normalColour { 0xff000000 };
 const juce::Colour progressFill { 0x3f008000 };
+const juce::Colour progressTrack { 0xffeeeeee };
+const juce::Colour progressFrame { 0xff808080 };
 const juce::Colour buttonColour { 0xff555555 };
 const juce::Colour lineColour { 0xff808080 };
 
@@ -145,7 +147,12 @@ DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& 
     const bool hasProgress = n.hasProperty (DeviceUpdateProgress_RO);
     const bool updateComplete = n.hasProperty (DeviceUpdateComplete_RO);
     const bool updateFailed = n[DeviceUpdateFailed_RO];
-    const bool updating = hasProgress && ! offline;
+    const bool hasSection = n.hasProperty (DeviceUpdateSection_RO);
+
+    // A device found in its update mode waits there, at 0 % and without a section, until an
+    // update starts or it is restarted: a bar would show nothing but an empty box.
+    const bool waitingInUpdateMode = (bool) n[DeviceInUpdateMode_RO] && hasProgress && ! hasSection && (int) n[DeviceUpdateProgress_RO] == 0;
+    const bool updating = hasProgress && ! offline && ! waitingInUpdateMode;
     const bool hasStatus = offline || wantsUpdate || hasProgress || updateComplete || updateFailed;
 
     RowLook look;
@@ -163,7 +170,10 @@ DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& 
     else
         look.textColour = normalColour;
 
-    if (n.hasProperty (DeviceName))
+    // A device that gave no name (one met in its update mode) is told by its model and address.
+    if (device && n.hasProperty (DeviceName) && n[DeviceName].toString().isEmpty())
+        look.label = (n.getType().toString() + " " + n[IPAddress].toString()).trim();
+    else if (n.hasProperty (DeviceName))
         look.label = n[DeviceName].toString();
     else if (n.hasProperty (NodeDescription_RO))
         look.label = n[NodeDescription_RO].toString();
@@ -178,9 +188,15 @@ DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& 
         look.suffix = " [Update Complete]";
     else if (offline)
         look.suffix = " [Offline]";
+    else if (waitingInUpdateMode)
+        look.suffix = " [In Update Mode]";
     else if (updating)
         look.suffix = n.hasProperty (DeviceUpdateSection_RO) ? " [" + n[DeviceUpdateSection_RO].toString() + "]"
                                                              : juce::String (" [Updating]");
+
+    // Alarms are only known while the device answers.
+    if (device && online && n.hasProperty (DeviceAlarms_RO))
+        look.alarms = " [" + n[DeviceAlarms_RO].toString() + "]";
 
     // Group nodes and the root have neither state nor icon, even with a stray property.
     if (device && hasStatus)
@@ -244,14 +260,26 @@ void DeviceView::Item::paintItem (juce::Graphics& g, int width, int height)
     }
 
     g.setColour (look.textColour);
-    g.drawText (look.label + look.suffix, look.textX, 0, width, height, juce::Justification::left, false);
+    const auto text = look.label + look.suffix;
+    g.drawText (text, look.textX, 0, width, height, juce::Justification::left, false);
+
+    if (look.alarms.isNotEmpty())
+    {
+        const auto alarmX = look.textX + (int) std::ceil (g.getCurrentFont().getStringWidthFloat (text));
+        g.setColour (RemoteColours::faultRed);
+        g.setFont (g.getCurrentFont().boldened());
+        g.drawText (look.alarms, alarmX, 0, width - alarmX, height, juce::Justification::left, false);
+    }
 
     if (look.updating)
     {
-        g.setColour (juce::Colours::white);
+        // A framed track, so that 0 % still reads as a bar on the white tree.
+        g.setColour (progressTrack);
         g.fillRect (progressX, 3, progressWidth, height - 6);
         g.setColour (progressFill);
-        g.fillRect (progressX, 3, look.progress * progressWidth / 100, height - 6);
+        g.fillRect (progressX, 3, juce::jlimit (0, 100, look.progress) * progressWidth / 100, height - 6);
+        g.setColour (progressFrame);
+        g.drawRect (progressX, 3, progressWidth, height - 6);
         g.setColour (look.textColour);
         g.drawText (juce::String (look.progress) + "%", progressX, 0, progressWidth, height,
                     juce::Justification::centred, false);
@@ -329,14 +357,31 @@ void DeviceView::Item::toggleEditor()
     repaintItem();
 }
 
+bool DeviceView::Item::openEditor()
+{
+    if (! isDeviceNode (node))
+        return false;
+
+    if (isReachable() && ! (bool) node[DeviceOpen_RO])
+    {
+        node.setProperty (DeviceOpen_RO, true, nullptr);
+        repaintItem();
+    }
+
+    return true;
+}
+
 void DeviceView::Item::itemDoubleClicked (const juce::MouseEvent&)
 {
     toggleEditor();
 }
 
-void DeviceView::Item::mouseDown (const juce::MouseEvent&)
+void DeviceView::Item::mouseDown (const juce::MouseEvent& e)
 {
-    toggleEditor();
+    // The icon square opens the editor on the first press; the second press of a double
+    // click must not close it again at once.
+    if (e.getNumberOfClicks() == 1)
+        toggleEditor();
 }
 
 void DeviceView::Item::itemClicked (const juce::MouseEvent& e)
@@ -559,7 +604,16 @@ void DeviceView::Item::refreshProperties()
             }
         }
 
-        propertyEditor->showProperties (merged);
+        int offline = 0;
+
+        for (auto* item : selection)
+            if (PropertyEditor::whyReadOnly (item->node).isNotEmpty())
+                ++offline;
+
+        // One value goes to every selected device: while one of them cannot take it, none does.
+        const auto reason = offline == 0 ? juce::String()
+                                         : juce::String (offline) + " of the selected devices cannot be changed now (offline or updating)";
+        propertyEditor->showProperties (merged, reason);
     }
 
     merged.addListener (this);
@@ -584,9 +638,14 @@ void DeviceView::Item::spreadMergedEdit()
 }
 
 //==============================================================================
-void DeviceView::Item::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void DeviceView::Item::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     busy = isBusy (node);
+
+    // A selected device that goes offline or starts an update turns its rows read-only at once.
+    if (tree == node && isSelected() && (property == Online_RO || property == DeviceUpdateProgress_RO))
+        if (auto* root = getRootItem())
+            root->setPendingAction (PendingAction::refreshProperties);
 
     if (tree == node)
         repaintItem();

@@ -37,6 +37,7 @@ public:
         };
 
         juce::String label, suffix;
+        juce::String alarms;   // shown after the suffix in the alarm colour, e.g. " [PSU 1 Fault]"
         int textX = 0;
         juce::Colour textColour;
         bool updating = false;
@@ -69,8 +70,13 @@ public:
     /** The selected items of the whole tree in the tree's order (depth first, top down). */
     juce::Array<Item*> getSelectedItems() const;
 
-    /** Opens or closes the device's editor when the device is reachable. */
+    /** Opens or closes the device's editor when the device is reachable (a double click
+        anywhere on the row, or the first press in its icon square).
+    */
     void toggleEditor();
+
+    /** Opens the device's editor when the device is reachable; true if this is a device row. */
+    bool openEditor();
 
     //==============================================================================
     bool mightContainSubItems() override;

@@ -1,6 +1,7 @@
 #include "view/DeviceViewPropertyEditor.h"
 
 #include "app/RemoteColours.h"
+#include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
 #include "registry/NodeHelpers.h"
 #include "view/SplitCamelCase.h"
@@ -11,6 +12,32 @@ namespace
 {
 constexpr int rowHeight = 24;
 constexpr int maxTextLength = 200;
+
+void setTooltipWithin (juce::Component& c, const juce::String& tip)
+{
+    // The tip must show wherever the mouse rests on the row, its label and editor included.
+    if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&c))
+        client->setTooltip (tip);
+
+    for (auto* child : c.getChildren())
+        setTooltipWithin (*child, tip);
+}
+}
+
+juce::String DeviceView::PropertyEditor::whyReadOnly (const juce::ValueTree& node)
+{
+    using namespace DeviceIds;
+
+    if (! node.hasProperty (MacAddress))
+        return {};
+
+    if (! (bool) node[Online_RO])
+        return "Offline: shown read-only until the device is back online";
+
+    if (node.hasProperty (DeviceUpdateProgress_RO))
+        return "Firmware update running: shown read-only until it has finished";
+
+    return {};
 }
 
 DeviceView::PropertyEditor::PropertyEditor()
@@ -53,9 +80,11 @@ juce::Array<juce::Identifier> DeviceView::PropertyEditor::orderedNames (const ju
     return result;
 }
 
-void DeviceView::PropertyEditor::showProperties (const juce::ValueTree& node)
+void DeviceView::PropertyEditor::showProperties (const juce::ValueTree& node, const juce::String& readOnlyReason)
 {
     clear();
+
+    const auto reason = readOnlyReason.isNotEmpty() ? readOnlyReason : whyReadOnly (node);
 
     const auto& editable = DeviceTree::editableProperties();
     auto target = node;
@@ -75,13 +104,22 @@ void DeviceView::PropertyEditor::showProperties (const juce::ValueTree& node)
         else
             row = new juce::TextPropertyComponent (value, displayName, maxTextLength, false);
 
-        row->setEnabled (editable.contains (name));
+        row->setEnabled (editable.contains (name) && reason.isEmpty());
         row->setPreferredHeight (rowHeight);
+
+        if (reason.isNotEmpty())
+            setTooltipWithin (*row, reason);
+
         rows.add (row);
     }
 
-    if (! rows.isEmpty())
+    if (rows.isEmpty())
+        return;
+
+    if (reason.isEmpty())
         addProperties (rows);
+    else
+        addSection (reason, rows);
 }
 
 void DeviceView::PropertyEditor::paint (juce::Graphics& g)

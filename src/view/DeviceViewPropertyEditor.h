@@ -16,8 +16,17 @@ public:
 
     /** Replaces the rows by those of node: editable names first, then the others, each
         group in code-point order; no "_RO" property.
+
+        With a reason to show them read-only (the node's own, see whyReadOnly, unless one is
+        given) every row is greyed out, carries the reason as its tooltip, and the reason
+        heads the rows.
     */
-    void showProperties (const juce::ValueTree& node);
+    void showProperties (const juce::ValueTree& node, const juce::String& readOnlyReason = {});
+
+    /** Why a node's properties cannot be changed now (an offline device, or one whose
+        firmware is being updated), or empty text: an edit would never reach the device.
+    */
+    static juce::String whyReadOnly (const juce::ValueTree& node);
 
     /** The property names showProperties makes rows for, in row order. */
     static juce::Array<juce::Identifier> orderedNames (const juce::ValueTree& node);

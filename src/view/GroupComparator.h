@@ -6,7 +6,9 @@
 
     Nodes are compared by the text of their types: "N/A" sorts after any other text; any other
     two texts compare character by character by code point, so upper case comes before lower
-    case ("Studio B" before "Studio b", "Zone" before "annex"). Use it with a stable sort.
+    case ("Studio B" before "Studio b", "Zone" before "annex"), except that runs of digits
+    compare by their numbers ("Mon 2" before "Mon 11"). Texts equal but for leading zeros
+    fall back to code-point order. Use it with a stable sort.
 */
 class GroupComparator
 {

@@ -9,10 +9,15 @@ using namespace DeviceIds;
 
 namespace
 {
-constexpr int dialogWidth = 130;
-constexpr int comboHeight = 19;
 constexpr int allItemId = 1;
 constexpr int firstNameItemId = 2;
+constexpr int textX = 24;
+constexpr int minRowsShown = 4;
+
+juce::Font rowFont()
+{
+    return juce::Font ((float) SortDialog::rowHeight * 0.75f);
+}
 }
 
 //==============================================================================
@@ -31,7 +36,19 @@ SortDialog::SortDialog()
     comboBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff000000));
     comboBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xffffffff));
     comboBox.setJustificationType (juce::Justification::centredLeft);
-    comboBox.setSize (dialogWidth, comboHeight);
+    comboBox.setSize (minWidth, comboHeight);
+    comboBox.setTooltip ("The property this grouping groups the devices by");
+
+    allButton.setTooltip ("Show the devices of every value");
+    noneButton.setTooltip ("Hide the devices of every value");
+
+    for (auto* b : { &allButton, &noneButton })
+    {
+        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffffffff));
+        b->setColour (juce::TextButton::textColourOffId, juce::Colour (0xff000000));
+        b->addListener (this);
+        addChildComponent (b);
+    }
 }
 
 SortDialog::~SortDialog()
@@ -40,6 +57,8 @@ SortDialog::~SortDialog()
         listenedTo->removeListener (this);
 
     comboBox.removeListener (this);
+    allButton.removeListener (this);
+    noneButton.removeListener (this);
     setLookAndFeel (nullptr);
 }
 
@@ -76,7 +95,41 @@ void SortDialog::showTerm (SortTerm& t)
     }
 
     filterList->setTerm (&t);
-    setSize (dialogWidth, 20 * t.getNumEntries() + comboBox.getHeight() + 4);
+
+    const auto numEntries = t.getNumEntries();
+    int width = minWidth;
+
+    for (int i = 0; i < numEntries; ++i)
+        width = juce::jmax (width, FilterList::widthNeededFor (t.getEntry (i)[Name].toString()));
+
+    const auto fullHeight = getListTop() + rowHeight * numEntries;
+    const auto height = juce::jmin (fullHeight, juce::jmax (maximumHeight, getListTop() + rowHeight * minRowsShown));
+
+    // A list that scrolls needs room for its scroll bar beside the names.
+    if (height < fullHeight)
+        width += filterList->getViewport()->getScrollBarThickness();
+
+    allButton.setVisible (numEntries > 0);
+    noneButton.setVisible (numEntries > 0);
+    setSize (juce::jmin (width, maxWidth), height);
+    resized();
+}
+
+int SortDialog::getListTop() const noexcept
+{
+    const auto underBox = comboHeight + 4;
+    return term != nullptr && term->getNumEntries() > 0 ? underBox + buttonRowHeight : underBox;
+}
+
+void SortDialog::buttonClicked (juce::Button* button)
+{
+    if (term == nullptr)
+        return;
+
+    if (button == &allButton)
+        term->setAllFiltersEnabled (true);
+    else if (button == &noneButton)
+        term->setAllFiltersEnabled (false);
 }
 
 void SortDialog::comboBoxChanged (juce::ComboBox*)
@@ -102,7 +155,12 @@ void SortDialog::sortTermChanged (int termIndex, SortTerm&)
 void SortDialog::resized()
 {
     comboBox.setBounds (0, 2, getWidth(), comboHeight);
-    filterList->setBounds (0, 23, getWidth(), getHeight() - 23);
+
+    const auto half = getWidth() / 2;
+    allButton.setBounds (1, comboHeight + 5, half - 2, buttonRowHeight - 3);
+    noneButton.setBounds (half + 1, comboHeight + 5, getWidth() - half - 2, buttonRowHeight - 3);
+
+    filterList->setBounds (0, getListTop(), getWidth(), getHeight() - getListTop());
 }
 
 bool SortDialog::keyPressed (const juce::KeyPress&)
@@ -129,7 +187,7 @@ SortDialog::FilterList::FilterList()
     setModel (this);
     setMultipleSelectionEnabled (true);
     setClickingTogglesRowSelection (true);
-    setRowHeight (20);
+    setRowHeight (SortDialog::rowHeight);
     getViewport()->setScrollBarThickness (8);
     setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff808080));
 }
@@ -152,6 +210,24 @@ void SortDialog::FilterList::setTerm (SortTerm* t)
             selectRow (row, true, false);
 
     updateContent();
+}
+
+int SortDialog::FilterList::widthNeededFor (const juce::String& name)
+{
+    return textX + (int) std::ceil (rowFont().getStringWidthFloat (name)) + 6;
+}
+
+bool SortDialog::FilterList::isRowCut (int row)
+{
+    if (term == nullptr || ! juce::isPositiveAndBelow (row, term->getNumEntries()))
+        return false;
+
+    return widthNeededFor (term->getEntry (row)[Name].toString()) > getVisibleRowWidth();
+}
+
+juce::String SortDialog::FilterList::getTooltipForRow (int row)
+{
+    return isRowCut (row) ? term->getEntry (row)[Name].toString() : juce::String();
 }
 
 int SortDialog::FilterList::getNumRows()
@@ -188,8 +264,8 @@ void SortDialog::FilterList::paintListBoxItem (int row, juce::Graphics& g, int w
 
     const juce::Colour colour (rowSelected ? 0xff000000 : 0xff808080);
     g.setColour (colour);
-    g.setFont (juce::Font ((float) height * 0.75f));
-    g.drawText (term->getEntry (row)[Name].toString(), 24, 0, width, height, juce::Justification::centredLeft, true);
+    g.setFont (rowFont());
+    g.drawText (term->getEntry (row)[Name].toString(), textX, 0, width - textX - 2, height, juce::Justification::centredLeft, true);
 
     juce::Path mark;
 

@@ -15,6 +15,7 @@ class RemoteLookAndFeel;
 */
 class SortDialog : public juce::Component,
                    public juce::ComboBox::Listener,
+                   private juce::Button::Listener,
                    private SortTerms::Listener
 {
 public:
@@ -23,16 +24,31 @@ public:
     SortDialog();
     ~SortDialog() override;
 
-    /** Fills the dialog for a term and sizes it: 130 wide, one 20-pixel row per value below
-        the property box.
+    /** Fills the dialog for a term and sizes it: at least 130 wide and wide enough for its
+        longest value up to maxWidth; below the property box the "All" and "None" buttons and
+        one 20-pixel row per value, the list scrolling where the dialog would be taller than
+        the height allowed (setMaximumHeight).
     */
     void showTerm (SortTerm& term);
+
+    /** The most the dialog may grow downwards, so that it stays on the screen; at least
+        room for a few rows is always kept.
+    */
+    void setMaximumHeight (int height) noexcept { maximumHeight = height; }
+
+    static constexpr int minWidth = 130, maxWidth = 300;
+    static constexpr int comboHeight = 19, buttonRowHeight = 22, rowHeight = 20;
+
+    /** Where the list of values starts: under the box, and under the buttons when there are values. */
+    int getListTop() const noexcept;
 
     /** The term shown, or null. */
     SortTerm* getTerm() const noexcept { return term; }
 
     juce::ComboBox& getComboBox() noexcept { return comboBox; }
     FilterList& getFilterList() noexcept { return *filterList; }
+    juce::TextButton& getAllButton() noexcept { return allButton; }
+    juce::TextButton& getNoneButton() noexcept { return noneButton; }
 
     /** Takes the dialog off the desktop and ends its modal state. */
     void dismiss();
@@ -44,10 +60,13 @@ public:
 
 private:
     void sortTermChanged (int termIndex, SortTerm&) override;
+    void buttonClicked (juce::Button*) override;
 
     std::unique_ptr<RemoteLookAndFeel> lookAndFeel;
     std::unique_ptr<FilterList> filterList;
     juce::ComboBox comboBox;
+    juce::TextButton allButton { "All" }, noneButton { "None" };
+    int maximumHeight = 100000;
     SortTerm* term = nullptr;
     SortTerms* listenedTo = nullptr;
     juce::Array<juce::Identifier> names;
@@ -69,6 +88,13 @@ public:
 
     int getNumRows() override;
     void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+    juce::String getTooltipForRow (int row) override;
+
+    /** The pixels a value's name needs, its tick included. */
+    static int widthNeededFor (const juce::String& name);
+
+    /** True when a row is too narrow for its name, which then shows in a tooltip. */
+    bool isRowCut (int row);
     void selectedRowsChanged (int lastRowSelected) override;
 
 private:

@@ -67,8 +67,20 @@ bool SortTerm::hasEntryNamed (const juce::String& name) const
 
 void SortTerm::sortEntries()
 {
-    GroupComparator comparator;
-    comparator.sortChildren (tree);
+    // The user reads the values, so they are listed by value ("Mon 2" before "Mon 11", "N/A"
+    // last), whatever the numbers in the entries' types.
+    struct ByValue
+    {
+        int compareElements (const juce::ValueTree& first, const juce::ValueTree& second) const
+        {
+            return GroupComparator::compareTexts (first[Name].toString(), second[Name].toString());
+        }
+    };
+
+    ByValue byValue;
+
+    if (tree.getNumChildren() > 1)
+        tree.sort (byValue, nullptr, true);
 }
 
 bool SortTerm::hasGroupValue (const juce::ValueTree& device, const juce::Identifier& property)
@@ -143,6 +155,18 @@ void SortTerm::setFilterEnabled (int entryIndex, bool shouldBeEnabled)
     entry.setProperty (Enabled, shouldBeEnabled, nullptr);
 
     // Saved after the later terms were reset, so the file matches what is shown.
+    owner.termChanged (index);
+    owner.save();
+}
+
+void SortTerm::setAllFiltersEnabled (bool shouldBeEnabled)
+{
+    if (tree.getNumChildren() == 0)
+        return;
+
+    for (auto entry : tree)
+        entry.setProperty (Enabled, shouldBeEnabled, nullptr);
+
     owner.termChanged (index);
     owner.save();
 }

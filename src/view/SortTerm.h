@@ -49,6 +49,11 @@ public:
     */
     void setFilterType (const juce::Identifier& type, bool notify);
 
+    /** Shows or hides the devices of every value at once; later terms are reset, listeners
+        told, as for one value.
+    */
+    void setAllFiltersEnabled (bool shouldBeEnabled);
+
     /** Shows or hides the devices of one value; later terms are reset, listeners told. */
     void setFilterEnabled (int entryIndex, bool shouldBeEnabled);
 

@@ -3,18 +3,31 @@
 #include "registry/DeviceIds.h"
 #include "view/SplitCamelCase.h"
 
+namespace
+{
+const char* const tooltips[] = {
+    "Grouping: the devices are grouped by this property. Click to choose the property and which of its values are shown.",
+    "Second grouping, within each group of the first. Click to choose the property and which of its values are shown.",
+    "Third grouping, within each group of the second. Click to choose the property and which of its values are shown."
+};
+}
+
 SortTermControls::SortTermControls (juce::Component& parent, SortTerms& t)
     : terms (t)
 {
+    static_assert (std::size (tooltips) == SortTerms::numTerms);
+
     for (int i = 0; i < SortTerms::numTerms; ++i)
     {
         auto* label = labels.add (new juce::Label (juce::String (i)));
         label->setColour (juce::Label::backgroundColourId, juce::Colour (0x33000000));
         label->addMouseListener (this, false);
+        label->setTooltip (tooltips[i]);
         parent.addAndMakeVisible (label);
 
         auto* arrow = arrows.add (new juce::ArrowButton (juce::String (i), 0.25f, juce::Colour (0xffffffff)));
         arrow->addListener (this);
+        arrow->setTooltip (tooltips[i]);
         parent.addAndMakeVisible (arrow);
     }
 
@@ -64,7 +77,19 @@ void SortTermControls::openDialog (int termIndex, juce::Component& control)
 
     const auto area = control.getScreenBounds();
     dialog.setBounds (area.getRight() - 130, area.getY(), 160, 130);
+
+    // A long list of values scrolls inside the screen instead of running off it, and a wide
+    // one moves left rather than past the screen's edge.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (area);
+
+    if (display != nullptr)
+        dialog.setMaximumHeight (display->userArea.getBottom() - area.getY() - 8);
+
     dialog.showTerm (terms.getTerm (termIndex));
+
+    if (display != nullptr)
+        dialog.setTopLeftPosition (juce::jmax (display->userArea.getX(), juce::jmin (dialog.getX(), display->userArea.getRight() - dialog.getWidth())),
+                                   dialog.getY());
 
     dialog.addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
     dialog.setVisible (true);

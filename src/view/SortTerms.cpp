@@ -92,6 +92,17 @@ void SortTerms::save()
     root.removeAllChildren (nullptr);
 }
 
+void SortTerms::showAllValues()
+{
+    // Not through termChanged: that would stop the later terms grouping.
+    for (auto& term : terms)
+        for (int i = 0; i < term->getNumEntries(); ++i)
+            term->getEntry (i).setProperty (Enabled, true, nullptr);
+
+    save();
+    notifyListeners (0);
+}
+
 //==============================================================================
 juce::Array<juce::Identifier> SortTerms::availableTypes (int termIndex) const
 {

@@ -57,6 +57,11 @@ public:
     /** Regroups every term that groups by the property from the current values. */
     void refreshType (const juce::Identifier& property);
 
+    /** Switches every value of every term on, keeping what each term groups by, so that every
+        known device is shown; saves, then tells the listeners that term 0 changed.
+    */
+    void showAllValues();
+
     /** Writes the file. */
     void save();
 

@@ -76,7 +76,7 @@ TEST_F (AddDeviceDialogTest, IsNamedSizedAndLaidOutAsSpecifiedWithAddDisabled)
         EXPECT_EQ (field (i).getBounds(), juce::Rectangle<int> (i * 65, 0, 61, 20));
 }
 
-TEST_F (AddDeviceDialogTest, CommittedOctetsAreClearedOrPassTheFocusOn)
+TEST_F (AddDeviceDialogTest, CommittedOctetsSayWhatIsWrongOrPassTheFocusOn)
 {
     const struct
     {
@@ -85,18 +85,19 @@ TEST_F (AddDeviceDialogTest, CommittedOctetsAreClearedOrPassTheFocusOn)
         const char* kept;   // the field's text afterwards
         int focusAfter;   // the field that has the keyboard focus afterwards, -1 for none
         bool editing;   // that field's editor is open again
+        const char* problem;   // what the dialog says below the fields
         // clang-format off
     } cases[] = {
-        { 0, "300",  "",    0, true },     // too large: cleared, edited again
-        { 0, "10",   "10",  1, true },     // valid: on to the next field
-        { 0, "0",    "0",   1, true },
-        { 0, "255",  "255", 1, true },
-        { 0, "256",  "",    0, true },
-        { 0, "1234", "123", 1, true },     // the editor takes three digits at most
-        { 1, "999",  "",    1, true },
-        { 2, "7",    "7",   3, true },
-        { 3, "300",  "",    3, true },     // the last field is cleared too
-        { 3, "42",   "42",  -1, false },   // a valid last field moves nothing
+        { 0, "300",  "300", 0, true,  "300 is too large" },   // kept, edited again, and said why
+        { 0, "10",   "10",  1, true,  "" },                   // valid: on to the next field
+        { 0, "0",    "0",   1, true,  "" },
+        { 0, "255",  "255", 1, true,  "" },
+        { 0, "256",  "256", 0, true,  "256 is too large" },
+        { 0, "1234", "123", 1, true,  "" },                   // the editor takes three digits at most
+        { 1, "999",  "999", 1, true,  "999 is too large" },
+        { 2, "7",    "7",   3, true,  "" },
+        { 3, "300",  "300", 3, true,  "300 is too large" },   // the last field too
+        { 3, "42",   "42",  -1, false, "" },                  // a valid last field moves nothing
     };
     // clang-format on
 
@@ -112,10 +113,85 @@ TEST_F (AddDeviceDialogTest, CommittedOctetsAreClearedOrPassTheFocusOn)
         EXPECT_EQ (field (c.index).getText(), juce::String (c.kept));
         EXPECT_EQ (fieldWithFocus(), c.focusAfter);
         EXPECT_EQ (fieldBeingEdited(), c.editing ? c.focusAfter : -1);
+        EXPECT_TRUE (dialog.getMessage().getText().startsWith (c.problem)) << dialog.getMessage().getText();
+        EXPECT_EQ (dialog.getMessage().getText().isEmpty(), juce::String (c.problem).isEmpty());
 
         if (c.focusAfter >= 0)
             field (c.focusAfter).hideEditor (true);
     }
+}
+
+TEST_F (AddDeviceDialogTest, ADotMovesOnAndAWholeAddressTypedOrPastedFillsTheFourFields)
+{
+    // clang-format off
+    const struct { const char* what; std::vector<const char*> pieces; const char* fields; int editing; bool complete; } cases[] = {
+        { "typed with dots",      { "192", ".", "168", ".", "1", ".", "20" }, "192|168|1|20", 3, true },
+        { "pasted whole",         { "10.77.0.13" },                           "10|77|0|13",   3, true },
+        { "pasted in two pieces", { "10.77.", "0.13" },                       "10|77|0|13",   3, true },
+        { "a dot in an empty field stays", { "." },                           "|||",          0, false },
+        { "dot after one part",   { "172", "." },                             "172|||",       1, false },
+        { "too many parts",       { "1.2.3.4.5" },                            "1|2|3|4",      3, true },
+        { "a part over 255",      { "10.300.0.1" },                           "10|300|0|1",   1, false },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            field (i).hideEditor (true);
+            field (i).setText ({}, juce::dontSendNotification);
+        }
+
+        field (0).showEditor();
+
+        for (auto* piece : c.pieces)
+        {
+            auto* editor = [&]() -> juce::TextEditor* {
+                for (int i = 0; i < 4; ++i)
+                    if (auto* e = field (i).getCurrentTextEditor())
+                        return e;
+                return nullptr;
+            }();
+
+            ASSERT_NE (editor, nullptr);
+            editor->insertTextAtCaret (piece);
+            zvktest::pumpFor (30);
+        }
+
+        // What is still being typed counts once its editor commits it.
+        juce::StringArray texts;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* e = field (i).getCurrentTextEditor();
+            texts.add (e != nullptr ? e->getText() : field (i).getText());
+        }
+
+        EXPECT_EQ (texts.joinIntoString ("|"), c.fields);
+        EXPECT_EQ (fieldBeingEdited(), c.editing);
+
+        for (int i = 0; i < 4; ++i)
+            field (i).hideEditor (false);
+
+        zvktest::pumpFor (30);
+        EXPECT_EQ (dialog.getAddButton().isEnabled(), c.complete);
+    }
+}
+
+TEST_F (AddDeviceDialogTest, TheFieldsHaveACaptionAndNames)
+{
+    EXPECT_EQ (dialog.getCaption().getText(), "Device IP address:");
+    EXPECT_TRUE (dialog.getCaption().isVisible());
+    EXPECT_TRUE (dialog.getCaption().getBounds().getBottom() <= dialog.getAddressComponent().getY());
+    EXPECT_EQ (dialog.getAddressComponent().getTitle(), "Device IP address:");
+    EXPECT_EQ (field (0).getTitle(), "First octet");
+    EXPECT_EQ (field (3).getTitle(), "Fourth octet");
+
+    type (0, "300");
+    zvktest::saveScreenshot (dialog.createComponentSnapshot (dialog.getLocalBounds()), "add_device_over_255");
 }
 
 TEST_F (AddDeviceDialogTest, LettersNeverReachAField)
@@ -181,6 +257,36 @@ TEST_F (AddDeviceDialogTest, TheDialogHandsItsFocusToTheFirstOctet)
 }
 
 //==============================================================================
+TEST (AddDeviceDialogWindow, ReturnInAFieldAddsOnceTheAddressIsComplete)
+{
+    auto* dialog = new AddDeviceDialog();
+    const auto result = zvktest::launchDialog (dialog, "Add Device at IP Address");
+    zvktest::pumpFor (50);
+
+    auto& address = dialog->getAddressComponent();
+    auto pressReturn = [&] {
+        address.getField (3).showEditor();
+        auto* editor = address.getField (3).getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->grabKeyboardFocus();
+        ASSERT_NE (editor->getPeer(), nullptr);
+        editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        zvktest::pumpFor (50);
+    };
+
+    // Three parts: Return commits the field and adds nothing.
+    address.enterFrom (0, "10.77.0.");
+    zvktest::pumpFor (30);
+    pressReturn();
+    EXPECT_EQ (*result, -1);
+
+    address.enterFrom (0, "10.77.0.13");
+    zvktest::pumpFor (30);
+    pressReturn();
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return *result != -1; }, 2000));
+    EXPECT_EQ (*result, 1);
+}
+
 TEST (AddDeviceDialogWindow, AddAndCancelEndTheDialogWithOneAndZero)
 {
     const struct

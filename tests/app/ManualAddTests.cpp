@@ -120,9 +120,22 @@ TEST_F (ManualAddTest, AnAnsweringDeviceJoinsLikeADiscoveredOne)
     EXPECT_TRUE (dialogs.shown.empty());
     EXPECT_EQ (content->getDeviceTree().getRegistryTree().getNumChildren(), 2);
 
-    // Adding a known device again finds its node instead of making a second one.
-    EXPECT_TRUE (content->addDeviceAt (address (12)));
+    // Adding a device that is in the list and online says so and changes and logs nothing.
+    const auto log = content->getDeviceTree().getEventLog().getFile();
+    const auto logBefore = log.loadFileAsString();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("again: ") + c.kind);
+        dialogs.shown.clear();
+        EXPECT_FALSE (content->addDeviceAt (address (c.host)));
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        EXPECT_TRUE (dialogs.shown[0].message.contains ("already in the list")) << dialogs.shown[0].message;
+        EXPECT_TRUE (dialogs.shown[0].message.contains (address (c.host)));
+    }
+
     EXPECT_EQ (content->getDeviceTree().getRegistryTree().getNumChildren(), 2);
+    EXPECT_EQ (log.loadFileAsString(), logBefore);
 }
 
 TEST_F (ManualAddTest, NoAnswerShowsABoxAndChangesNothing)

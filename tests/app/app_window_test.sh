@@ -4,6 +4,8 @@
 # must reopen at the stored bounds. The program's files go to a temporary XDG_CONFIG_HOME.
 # Usage: app_window_test.sh PROGRAM [SCREENSHOT_DIR]
 set -euo pipefail
+# shellcheck source=bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -20,7 +22,7 @@ if [ "${1:-}" != "--inside" ]; then
     mkdir -p "$work/config"
 
     ip netns exec "$ns" env XDG_CONFIG_HOME="$work/config" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots"
+        timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots"
     exit $?
 fi
 
@@ -42,7 +44,7 @@ find_window()
 {
     local wid=""
     for _ in $(seq 1 150); do
-        wid="$(xdotool search --name '^ZVK Remote$' 2>/dev/null | head -n 1 || true)"
+        wid="$(xdotool search --onlyvisible --name '^ZVK Remote$' 2>/dev/null | head -n 1 || true)"
         [ -n "$wid" ] && break
         sleep 0.2
     done

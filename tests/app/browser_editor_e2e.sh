@@ -11,6 +11,8 @@
 #
 # Usage: browser_editor_e2e.sh PROGRAM SIMULATOR SOURCE_DIR [SHOT_DIR]
 set -euo pipefail
+# shellcheck source=bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -21,17 +23,6 @@ if [ "${1:-}" = "--inside" ]; then
     pid=""
     trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
 
-    # Waits (bounded) for a window whose name is $1; prints its id.
-    find_window()
-    {
-        local wid=""
-        for _ in $(seq 1 150); do
-            wid="$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)"
-            [ -n "$wid" ] && { echo "$wid"; return 0; }
-            sleep 0.2
-        done
-        return 1
-    }
 
     "$app" >> "$work/app.log" 2>&1 &
     pid=$!
@@ -59,14 +50,7 @@ if [ "${1:-}" = "--inside" ]; then
     xdotool windowmove "$editor" 560 180
     sleep 1
 
-    kill -INT "$pid"
-    for _ in $(seq 1 150); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 15 s of SIGINT"
-    wait "$pid" || fail "the program ended with an error status"
-    pid=""
+    quit_program
     exit 0
 fi
 
@@ -145,7 +129,7 @@ grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start
 
 # The program with its real defaults, its files and its browser's files in folders of its own.
 ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$work/home" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" \
+    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" \
     || fail "the program's part failed"
 
 python3 - "$folder/ZVKRemote.xml" "$browser_mac" << 'PY' || fail "the editor's state was not stored"

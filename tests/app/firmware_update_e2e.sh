@@ -10,6 +10,8 @@
 #
 # Usage: firmware_update_e2e.sh PROGRAM SIMULATOR IMAGE_TOOL SOURCE_DIR [SHOT_DIR]
 set -euo pipefail
+# shellcheck source=bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -121,14 +123,7 @@ if [ "${1:-}" = "--inside" ]; then
     done
     shot "update-end"
 
-    kill -INT "$pid"
-    for _ in $(seq 1 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 30 s of SIGINT"
-    wait "$pid" || fail "the program ended with an error status"
-    pid=""
+    quit_program 30
     exit 0
 fi
 
@@ -193,7 +188,7 @@ grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start
 
 ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$home" \
     BROWSER_ROW_Y="${BROWSER_ROW_Y:-81}" W9_ROW_Y="${W9_ROW_Y:-62}" STOP_AFTER="${STOP_AFTER:-}" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" 7000 \
+    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" 7000 \
     || fail "the program's part failed"
 
 [ "${STOP_AFTER:-}" = start ] && { passed=1; exit 0; }

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # End to end: the real program finds a simulated W9 on a virtual network and opens its own
-# editor, whose Status page reads the device live and whose Signal Flow page reads the mode.
+# editor, whose Status page reads the device live, whose Signal Flow page reads the mode, whose
+# Presets page reads the names and stores one typed by the user, and whose Setup page reads.
 #
 # The simulator plays the W9 in one network namespace; the program runs with its defaults under
 # Xvfb in another, joined by a veth pair. The known-device file is seeded so that the W9's
 # editor was open in the last run: it must come back, at the fixed W9 size, when the device
-# comes online. The simulator's request log tells what the pages read. Screenshots of both
+# comes online. The simulator's request log tells what the pages read. Screenshots of the
 # pages go to SHOT_DIR.
 #
 # Usage: w9_editor_e2e.sh PROGRAM SIMULATOR SOURCE_DIR [SHOT_DIR]
 set -euo pipefail
+# shellcheck source=bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -42,17 +45,6 @@ if [ "${1:-}" = "--inside" ]; then
     pid=""
     trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
 
-    # Waits (bounded) for a window whose name is $1; prints its id.
-    find_window()
-    {
-        local wid=""
-        for _ in $(seq 1 150); do
-            wid="$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)"
-            [ -n "$wid" ] && { echo "$wid"; return 0; }
-            sleep 0.2
-        done
-        return 1
-    }
 
     # Waits (bounded) for the outer script to report that the simulator saw $1.
     wait_for_mark()
@@ -85,14 +77,28 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1
     [ -z "$shots" ] || import -window "$editor" "$shots/w9-editor-signal-flow-e2e.png" 2>/dev/null || true
 
-    kill -INT "$pid"
-    for _ in $(seq 1 150); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 15 s of SIGINT"
-    wait "$pid" || fail "the program ended with an error status"
-    pid=""
+    # The fifth tab, "Presets": it reads every name and GPI at once. A name typed into the first
+    # box goes to the device when Return confirms it.
+    xdotool mousemove --window "$editor" 450 40 click 1
+    touch "$work/presets-clicked"
+    wait_for_mark presets-read || fail "the Presets page never read the names"
+    xdotool mousemove --window "$editor" 94 125 click 1
+    sleep 0.3
+    xdotool type --delay 40 "Late News"
+    xdotool key Return
+    touch "$work/name-typed"
+    wait_for_mark name-stored || fail "the typed preset name did not reach the device"
+    sleep 1
+    [ -z "$shots" ] || import -window "$editor" "$shots/w9-editor-presets-e2e.png" 2>/dev/null || true
+
+    # The sixth tab, "Setup".
+    xdotool mousemove --window "$editor" 552 40 click 1
+    touch "$work/setup-clicked"
+    wait_for_mark setup-read || fail "the Setup page never read the device"
+    sleep 1
+    [ -z "$shots" ] || import -window "$editor" "$shots/w9-editor-setup-e2e.png" 2>/dev/null || true
+
+    quit_program
     exit 0
 fi
 
@@ -167,7 +173,7 @@ grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start
 
 # The program with its real defaults, its files in folders of its own.
 ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$work/home" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" &
+    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" &
 inside_pid=$!
 
 # Watches the simulator's request log for what each page must read, and tells the program's side.
@@ -200,6 +206,17 @@ watch_requests editor-open "read 1280" status-read || fail "the Status page neve
 check_violations
 ask_simulator "clear 0" > /dev/null
 watch_requests signal-flow-clicked "read 517" signal-flow-read || fail "the Signal Flow page never read parameter 517"
+
+watch_requests presets-clicked "name 8" presets-read || fail "the Presets page never read preset 8's name"
+
+# The name typed in the program's first preset box, as the simulator keeps it.
+for _ in $(seq 1 50); do
+    [ -f "$work/name-typed" ] && ask_simulator "presetname 0 1" | grep -q "^ok Late News" && touch "$work/name-stored" && break
+    kill -0 "$inside_pid" 2>/dev/null || break
+    sleep 0.2
+done
+
+watch_requests setup-clicked "read 1035" setup-read || fail "the Setup page never read parameter 1035"
 
 wait "$inside_pid" || fail "the program's part failed"
 inside_pid=""

@@ -265,21 +265,37 @@ TEST_F (W9, PollFailsWhenTheDeviceStopsAnswering)
     EXPECT_EQ (requestCount (d), 3);
 }
 
-TEST_F (W9, SetPropertyRefusesLongNamesAndKeepsSixteenCharacters)
+TEST_F (W9, SetPropertyTakesOnlyNamesTheDeviceKeepsWhole)
 {
     const auto d = addW9 ("w9,name=Old");
     auto w9 = connectW9 (d);
     ASSERT_TRUE (w9->readInformation());
     clearRecords (d);
 
-    EXPECT_FALSE (w9->setProperty ("DeviceName", "ABCDEFGHIJKLMNOPQ"));   // 17 characters
+    // clang-format off
+    const struct { const char* name; const char* why; } refused[] = {
+        { "ABCDEFGHIJKLMNOPQ",  "17 characters" },
+        { "ABCDEFGHIJKLMNOP",   "16 characters: the device would keep 15" },
+        { "\xc3\xa9tude 123456789",  "15 characters but 16 bytes" },
+    };
+    // clang-format on
+
+    for (const auto& r : refused)
+    {
+        const auto name = juce::String::fromUTF8 (r.name);
+        EXPECT_FALSE (w9->setProperty ("DeviceName", name)) << r.why;
+        EXPECT_TRUE (w9->whyRefused ("DeviceName", name).contains ("at most 15")) << r.why;
+    }
+
     EXPECT_EQ (valueOf (*w9, "DeviceName"), "Old");
     EXPECT_FALSE (w9->setProperty ("IPAddress", "1.2.3.4"));
     EXPECT_FALSE (w9->setProperty ("Location", "x"));
+    EXPECT_TRUE (w9->whyRefused ("Location", "x").isNotEmpty());
     EXPECT_EQ (requestCount (d), 0);
 
-    EXPECT_TRUE (w9->setProperty ("DeviceName", "ABCDEFGHIJKLMNOP"));   // 16 characters
-    EXPECT_EQ (valueOf (*w9, "DeviceName"), "ABCDEFGHIJKLMNOP");
+    EXPECT_TRUE (w9->whyRefused ("DeviceName", "ABCDEFGHIJKLMNO").isEmpty());
+    EXPECT_TRUE (w9->setProperty ("DeviceName", "ABCDEFGHIJKLMNO"));   // 15 characters
+    EXPECT_EQ (valueOf (*w9, "DeviceName"), "ABCDEFGHIJKLMNO");
     ASSERT_TRUE (awaitRequests (d, 1));
 
     const auto frame = framesOf (d).at (0);
@@ -320,7 +336,7 @@ TEST_F (W9, NameWriteReachesTheDeviceWhetherOrNotItsListWasRead)
     }
 }
 
-TEST_F (W9, FailedNameWriteKeepsTheNewValueLocally)
+TEST_F (W9, FailedNameWriteKeepsTheOldValueLocally)
 {
     const auto d = addW9 ("w9,name=Old");
     auto w9 = connectW9 (d);
@@ -328,7 +344,7 @@ TEST_F (W9, FailedNameWriteKeepsTheNewValueLocally)
 
     w9->disconnect();
     EXPECT_FALSE (w9->setProperty ("DeviceName", "New"));
-    EXPECT_EQ (valueOf (*w9, "DeviceName"), "New");
+    EXPECT_EQ (valueOf (*w9, "DeviceName"), "Old");
 }
 
 TEST_F (W9, ParametersBlocksAndNames)

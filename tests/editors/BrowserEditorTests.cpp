@@ -67,6 +67,47 @@ TEST (BrowserEditorAddress, BrowserEmulationWritesNothingOnThisPlatform)
 }
 
 //==============================================================================
+TEST (BrowserEditorUnreachablePage, SaysWhereWhatFailedAndThatTheDeviceMayBeStarting)
+{
+    const auto page = BrowserEditor::unreachablePage ("http://10.1.2.3", "Could not connect: Connection refused");
+
+    EXPECT_TRUE (page.contains ("http://10.1.2.3"));
+    EXPECT_TRUE (page.contains ("Could not connect: Connection refused"));
+    EXPECT_TRUE (page.containsIgnoreCase ("starting"));
+    EXPECT_TRUE (page.contains ("href=\"http://10.1.2.3\""));   // one click tries again
+
+    // The browser's words are text, never markup.
+    const auto hostile = BrowserEditor::unreachablePage ("http://10.1.2.3", "<script>alert('x')</script> & \"more\"");
+    EXPECT_FALSE (hostile.contains ("<script>"));
+    EXPECT_TRUE (hostile.contains ("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;more&quot;"));
+
+    // Loaded without the network, as one data: URL that decodes to the page.
+    const auto url = BrowserEditor::unreachablePageURL ("http://10.1.2.3", "refused");
+    const juce::String prefix ("data:text/html;charset=utf-8;base64,");
+    ASSERT_TRUE (url.startsWith (prefix));
+    juce::MemoryOutputStream decoded;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (decoded, url.substring (prefix.length())));
+    EXPECT_EQ (decoded.toUTF8(), BrowserEditor::unreachablePage ("http://10.1.2.3", "refused"));
+}
+
+TEST (BrowserEditorUnreachablePage, ALoadReplacedByTheNextIsNoFailure)
+{
+    // clang-format off
+    struct Case { const char* error; bool superseded; };
+    const Case cases[] = {
+        { "Load request cancelled",                 true },
+        { "Frame load was interrupted",             true },
+        { "Could not connect: Connection refused",  false },
+        { "Error resolving \"x\": Name or service not known", false },
+        { "Connection terminated unexpectedly",     false },
+        { "",                                       false },
+    };
+    // clang-format on
+
+    for (auto& c : cases)
+        EXPECT_EQ (BrowserEditor::isLoadSuperseded (c.error), c.superseded) << c.error;
+}
+
 TEST (BrowserEditor, CreatesItsBrowserOnTheNextTurnAndLoadsThePage)
 {
     zvktest::FakeBrowserBackend fake;

@@ -1,10 +1,4 @@
-#include "SimFixture.h"
-#include "SimRequestLog.h"
-#include "support/TestHelpers.h"
-
-#include "editors/FloatingWindow.h"
-#include "editors/w9/W9Editor.h"
-#include "registry/DeviceIds.h"
+#include "W9EditorFixture.h"
 
 #include <thread>
 #include <unistd.h>
@@ -13,8 +7,6 @@ using namespace zvktest;
 
 namespace
 {
-using Requests = std::vector<std::string>;
-
 /** The reads of one Status refresh, in order: the device's own alarm poll, the two meter
     blocks, then the lamps with the sync source fifth.
 */
@@ -28,92 +20,7 @@ const Requests statusTick =
     "read 1291", "read 1292", "read 1293", "read 7", "read 266",
 };
 // clang-format on
-
-juce::ValueTree w9Node()
-{
-    juce::ValueTree node ("W9");
-    node.setProperty (DeviceIds::DeviceName, "Studio W9", nullptr);
-    node.setProperty (DeviceIds::MacAddress, "02-5A-00-01-02-03", nullptr);
-    node.setProperty (DeviceIds::WindowPosition_RO, "40 40 900 700", nullptr);
-    return node;
 }
-}
-
-//==============================================================================
-class W9EditorTest : public SimFixture
-{
-protected:
-    void SetUp() override
-    {
-        sim = addW9();
-        device = connectW9 (sim);
-        ASSERT_TRUE (device->isConnected());
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        device.reset();
-        SimFixture::TearDown();
-    }
-
-    /** Opens the editor on the device (or on none) and forgets what the binding read. */
-    W9Component& open (W9Device* w9)
-    {
-        editor = std::make_unique<W9Editor> (juce::String(), w9Node(), w9);
-        return editor->getComponent();
-    }
-
-    W9Component& open() { return open (device.get()); }
-
-    /** Opens the editor with every page's timer stopped, so the test alone decides what is read. */
-    W9Component& openQuiet()
-    {
-        auto& frame = open();
-
-        for (int tab = 0; tab < W9Component::numTabs; ++tab)
-            frame.getPage (tab).stopRefreshing();
-
-        return frame;
-    }
-
-    Requests requests()
-    {
-        return onDevice (sim, [] (devsim::SimulatedDevice& d) { return devsim::SimRequestLog::entries (d); });
-    }
-
-    Requests takeRequests()
-    {
-        auto list = requests();
-        clearRecords (sim);
-        return list;
-    }
-
-    void set (int number, float value)
-    {
-        simulator.withDevice (sim, [=] (devsim::SimulatedDevice& d) { d.setParameter (number, value); });
-    }
-
-    float parameter (int number)
-    {
-        return onDevice (sim, [=] (devsim::SimulatedDevice& d) { return d.getParameter (number); });
-    }
-
-    void control (const std::string& line)
-    {
-        const auto answer = simulator.command (line);
-        ASSERT_EQ (answer.rfind ("ok", 0), 0u) << line << ": " << answer;
-    }
-
-    static long count (const Requests& list, const std::string& entry)
-    {
-        return std::count (list.begin(), list.end(), entry);
-    }
-
-    int sim = -1;
-    std::unique_ptr<W9EthernetDevice> device;
-    std::unique_ptr<W9Editor> editor;
-};
 
 //==============================================================================
 TEST_F (W9EditorTest, TheFrameHasSixTabsInOrderAndTheEditorItsSize)
@@ -159,8 +66,20 @@ TEST_F (W9EditorTest, BindingShowsTheDeviceModeAtOnce)
     set (517, 4.0f);
     auto& frame = openQuiet();
 
-    // Signal Flow read its mode during the binding; the Status page reads only from its timer.
-    EXPECT_EQ (takeRequests(), Requests ({ "read 517" }));
+    // The binding read Signal Flow's mode, then the Presets page and last the Setup page; the
+    // Status page reads only from its timer.
+    Requests binding { "read 517" };
+
+    for (int p = 1; p <= 8; ++p)
+    {
+        binding.push_back ("read " + std::to_string (769 + p));
+        binding.push_back ("name " + std::to_string (p));
+    }
+
+    for (const auto* read : { "read 1024", "read 1025", "read 1026", "read 518", "read 1029", "read 1035" })
+        binding.push_back (read);
+
+    EXPECT_EQ (takeRequests(), binding);
     EXPECT_EQ (frame.getSignalPage().getMode(), 4);
     EXPECT_TRUE (frame.getSignalPage().getDiagram().getImage().isValid());
     EXPECT_EQ (frame.getSignalPage().getModeSelector().getText(), "Downmix with AutoDetect and CrossFade");

@@ -5,6 +5,8 @@
 # cleanly on SIGINT. Its files go to a temporary XDG_CONFIG_HOME.
 # Usage: installed_program_test.sh PACKAGE_DIR APP_ID
 set -euo pipefail
+# shellcheck source=bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../app/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -49,7 +51,7 @@ pid=$!
 
 wid=""
 for _ in $(seq 1 150); do
-    wid="$(xdotool search --name '^ZVK Remote$' 2>/dev/null | head -n 1 || true)"
+    wid="$(xdotool search --onlyvisible --name '^ZVK Remote$' 2>/dev/null | head -n 1 || true)"
     [ -n "$wid" ] && break
     kill -0 "$pid" 2>/dev/null || { cat "$work/app.log"; fail "the installed program ended at start-up"; }
     sleep 0.2

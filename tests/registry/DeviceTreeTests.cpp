@@ -194,23 +194,105 @@ TEST_F (DeviceTreeTest, EditablePropertiesAreForwardedToTheDevice)
     EXPECT_FALSE (browser->writes.joinIntoString (",").contains ("IPAddress"));
 }
 
-TEST_F (DeviceTreeTest, OverlongW9NameIsRefusedByDeviceButKeptInTree)
+TEST_F (DeviceTreeTest, AnEditTheDeviceDoesNotTakeShowsTheStoredValueAgainAndSaysWhy)
 {
+    // clang-format off
+    struct Case
+    {
+        const char* what; const char* type; const char* property; juce::String value;
+        bool offline, failWrites, updating;
+        const char* reason;   // empty: the device takes the value
+    };
+    const Case cases[] = {
+        { "15-character W9 name",        "W9",      "DeviceName", "Fifteen chars!!",  false, false, false, "" },
+        { "16-character W9 name",        "W9",      "DeviceName", "Sixteen chars!!!", false, false, false, "at most 15 characters" },
+        { "18-character W9 name",        "W9",      "DeviceName", "Eighteen chars!!!!", false, false, false, "at most 15 characters" },
+        { "15 with an accent: 16 bytes", "W9",      "DeviceName", juce::String::fromUTF8 ("Caf\xc3\xa9 Studio 123"), false, false, false, "at most 15 characters" },
+        { "14 with an accent: 15 bytes", "W9",      "DeviceName", juce::String::fromUTF8 ("Caf\xc3\xa9 Studio 12"), false, false, false, "" },
+        { "browser property",            "Browser", "Location",   "Rack 9",           false, false, false, "" },
+        { "write not answered",          "Browser", "Location",   "Rack 9",           false, true,  false, "did not answer" },
+        { "W9 name not answered",        "W9",      "DeviceName", "Studio B",         false, true,  false, "did not answer" },
+        { "device offline",              "Browser", "Location",   "Rack 9",           true,  false, false, "offline" },
+        { "firmware update running",     "Browser", "DeviceName", "Rack 9",           false, false, true,  "firmware is being updated" },
+    };
+    // clang-format on
+
     DeviceTree tree (dialogs);
-    auto* w9 = new FakeDevice ("W9", "00-00-00-00-00-06");
-    tree.addDevice (w9);
-    const int savesBefore = tree.getNumSaves();
+    int host = 0x20;
 
-    const juce::String longName ("Seventeen chars!!");
-    ASSERT_EQ (longName.length(), 17);
-    tree.findDisplayNode ("00-00-00-00-00-06").setProperty (DeviceName, longName, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dialogs.shown.clear();
 
-    EXPECT_TRUE (w9->writes.contains ("DeviceName=" + longName));
-    EXPECT_EQ (w9->valueOf ("DeviceName"), "W9 Studio");
-    EXPECT_EQ (tree.findDeviceNode ("00-00-00-00-00-06")[DeviceName].toString(), longName);
+        const auto mac = juce::String::formatted ("00-00-00-00-00-%02X", host++);
+        auto* device = new FakeDevice (c.type, mac);
+        tree.addDevice (device);
+        const juce::Identifier property (c.property);
+        const auto stored = device->valueOf (c.property);
 
+        if (c.offline)
+            tree.findDisplayNode (mac).setProperty (Online_RO, false, nullptr);
+
+        device->failWrites = c.failWrites;
+        device->isUpdating = c.updating;
+
+        tree.findDisplayNode (mac).setProperty (property, c.value, nullptr);
+        zvktest::pumpFor (30);
+        device->isUpdating = false;
+
+        const bool taken = juce::String (c.reason).isEmpty();
+        const auto expected = taken ? c.value : stored;
+        EXPECT_EQ (tree.findDisplayNode (mac)[property].toString(), expected);
+        EXPECT_EQ (tree.findDeviceNode (mac)[property].toString(), expected);
+        EXPECT_EQ (device->valueOf (c.property), expected);
+
+        if (taken)
+        {
+            EXPECT_TRUE (dialogs.shown.empty());
+        }
+        else
+        {
+            ASSERT_EQ (dialogs.shown.size(), 1u);
+            EXPECT_EQ (dialogs.shown[0].title, "ZVK Remote");
+            EXPECT_TRUE (dialogs.shown[0].message.contains (c.reason)) << dialogs.shown[0].message;
+            EXPECT_TRUE (dialogs.shown[0].message.contains (c.value)) << dialogs.shown[0].message;
+        }
+
+        // Nothing is sent to a device that is offline or busy, or for a value it cannot keep.
+        if (c.offline || c.updating || juce::String (c.reason).contains ("at most"))
+        {
+            EXPECT_TRUE (device->writes.isEmpty()) << device->writes.joinIntoString (",");
+        }
+    }
+
+    // What is stored on disk is what the devices hold.
+    const auto savesBefore = tree.getNumSaves();
     zvktest::pumpUntil ([&] { return tree.getNumSaves() > savesBefore; }, 2000);
-    EXPECT_TRUE (knownDevices().loadFileAsString().contains (longName));
+    EXPECT_FALSE (knownDevices().loadFileAsString().contains ("Sixteen chars!!!"));
+    EXPECT_TRUE (knownDevices().loadFileAsString().contains ("Fifteen chars!!"));
+}
+
+TEST_F (DeviceTreeTest, AnEditOfAKnownDeviceNotSeenThisRunIsPutBack)
+{
+    {
+        DeviceTree tree (dialogs);
+        tree.addDevice (new FakeDevice ("Browser", "00-00-00-00-00-31"));
+    }
+
+    DeviceTree tree (dialogs);
+    tree.rebuildDisplayTree();
+    ASSERT_EQ (tree.getDevice ("00-00-00-00-00-31"), nullptr);
+    auto node = tree.findDisplayNode ("00-00-00-00-00-31");
+    ASSERT_TRUE (node.isValid());
+
+    node.setProperty (DeviceName, "Renamed", nullptr);
+    zvktest::pumpFor (30);
+
+    EXPECT_EQ (tree.findDisplayNode ("00-00-00-00-00-31")[DeviceName].toString(), "Browser Box");
+    EXPECT_EQ (tree.findDeviceNode ("00-00-00-00-00-31")[DeviceName].toString(), "Browser Box");
+    ASSERT_EQ (dialogs.shown.size(), 1u);
+    EXPECT_TRUE (dialogs.shown[0].message.contains ("offline"));
 }
 
 TEST_F (DeviceTreeTest, RequestPropertiesAreRemovedWhenActedOn)

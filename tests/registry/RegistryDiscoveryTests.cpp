@@ -61,20 +61,29 @@ TEST_F (RegistryDiscoveryTest, RequestGoesOutOnceOnTheFirstTick)
     EXPECT_EQ (devices.take(), 1);
 }
 
-TEST_F (RegistryDiscoveryTest, BroadcastOffAtStartUpMeansNoDiscoveryForTheWholeRun)
+TEST_F (RegistryDiscoveryTest, BroadcastOffAtStartUpSendsNothingUntilSwitchedOnThenSearchesAtOnce)
 {
     storeBroadcastSetting (false);
 
     DeviceTree tree (dialogs, options());
     EXPECT_FALSE (tree.isBroadcastEnabled());
     zvktest::pumpFor (500);
+    EXPECT_FALSE (tree.getDiscovery()->hasSentRequest());
+    EXPECT_EQ (devices.take(), 0);
 
     tree.getSettings().getTree().setProperty (DoUDPBroadcast, true, nullptr);
     EXPECT_TRUE (tree.isBroadcastEnabled());
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree.getDiscovery()->hasSentRequest(); }, 1000));
     zvktest::pumpFor (600);
+    EXPECT_EQ (devices.take(), 1);
 
-    EXPECT_FALSE (tree.getDiscovery()->hasSentRequest());
+    // Off and on again asks the network again, once.
+    tree.getSettings().getTree().setProperty (DoUDPBroadcast, false, nullptr);
+    zvktest::pumpFor (300);
     EXPECT_EQ (devices.take(), 0);
+    tree.getSettings().getTree().setProperty (DoUDPBroadcast, true, nullptr);
+    zvktest::pumpFor (600);
+    EXPECT_EQ (devices.take(), 1);
 }
 
 TEST_F (RegistryDiscoveryTest, SwitchingBroadcastOffPausesDiscoveryAndOnResumesIt)

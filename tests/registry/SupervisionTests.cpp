@@ -4,6 +4,7 @@
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/W9EthernetDevice.h"
 #include "registry/DeviceTree.h"
+#include "registry/TreeFiles.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,44 @@ TEST_F (SupervisionTest, AlarmsAreLoggedOncePerChangeWithTheirLevels)
     // Alarms touch only the log.
     EXPECT_EQ (nodeText (11), nodeBefore);
     EXPECT_EQ (tree->getNumSaves(), savesBefore);
+}
+
+TEST_F (SupervisionTest, ActiveAlarmsShowOnTheRowWhileTheyLastAndAreNeverStored)
+{
+    addDevice ("w9", 12, "name=Alarm Row");
+    start();
+    ASSERT_TRUE (waitOnline ({ 12 }));
+    zvktest::pumpFor (1100);
+
+    auto row = [&] { return tree->findDisplayNode (mac (12)); };
+    auto alarms = [&] { return row()[DeviceAlarms_RO].toString(); };
+
+    EXPECT_FALSE (row().hasProperty (DeviceAlarms_RO));
+    tree->saveDevices();
+    const auto fileBefore = TreeFiles::fileFor (DeviceTree::knownDeviceFile).loadFileAsString();
+    const auto nodeBefore = nodeText (12);
+    const auto savesBefore = tree->getNumSaves();
+
+    command ("alarm 0 psu1 off");
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return alarms() == "PSU 1 Fault"; }, 2000)) << alarms();
+
+    command ("alarm 0 vref off");
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return alarms() == "PSU 1 Fault, Video Reference Unlocked"; }, 2000)) << alarms();
+
+    // Never in the registry tree, never a reason to write the file.
+    zvktest::pumpFor (700);
+    EXPECT_EQ (nodeText (12), nodeBefore);
+    EXPECT_EQ (tree->getNumSaves(), savesBefore);
+    tree->saveDevices();
+    EXPECT_EQ (TreeFiles::fileFor (DeviceTree::knownDeviceFile).loadFileAsString(), fileBefore);
+
+    // A rebuild of the display tree (a regrouping) keeps what the device reports now.
+    tree->rebuildDisplayTree();
+    EXPECT_EQ (alarms(), "PSU 1 Fault, Video Reference Unlocked");
+
+    command ("alarm 0 psu1 on");
+    command ("alarm 0 vref on");
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! row().hasProperty (DeviceAlarms_RO); }, 2000)) << alarms();
 }
 
 TEST_F (SupervisionTest, DatagramsUnder36BytesAreIgnoredAndAnyMacTextIsHarmless)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comms/ZVKDevice.h"
+#include "comms/W9Device.h"
 
 namespace zvktest
 {
@@ -44,10 +44,18 @@ public:
     {
         writes.add (name + "=" + value);
 
-        if (typeName == "W9" && (name != "DeviceName" || value.length() > 16))
+        if (failWrites || whyRefused (name, value).isNotEmpty())
             return false;
 
         return ZVKDevice::setProperty (name, value);
+    }
+
+    juce::String whyRefused (const juce::String& name, const juce::String& value) const override
+    {
+        if (typeName == "W9")
+            return name == "DeviceName" ? W9Device::whyNameRefused (value) : juce::String ("A W9 lets only its name be changed.");
+
+        return ZVKDevice::whyRefused (name, value);
     }
 
     void add (const juce::String& name, const juce::String& value, bool editable)
@@ -67,6 +75,7 @@ public:
     juce::String typeName;
     juce::StringArray writes;
     bool online = true;
+    bool failWrites = false;   // as a device that stops answering would
     int polls = 0;
 };
 }

@@ -185,18 +185,25 @@ const std::vector<RowCase>& rowCases()
           "Rack Box", " [Updating]", 110, blue, Icon::status },
         { "update_mode_zero", [] { return browserWith ({ { DeviceUpdateProgress_RO, 0 } }); },
           "Rack Box", " [Updating]", 110, blue, Icon::status },
-        { "update_complete", [] { return browserWith ({ { DeviceUpdateComplete_RO, true } }); },
-          "Rack Box", " [Update Complete]", 22, blue, Icon::status },
-        { "update_failed", [] { return browserWith ({ { DeviceUpdateFailed_RO, true } }); },
-          "Rack Box", " [Update Failed]", 22, red, Icon::status },
-        { "update_failed_offline", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { Online_RO, false } }); },
-          "Rack Box", " [Update Failed]", 22, red, Icon::status },
-        { "update_failed_back_in_update_mode", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { DeviceUpdateProgress_RO, 0 } }); },
-          "Rack Box", " [Update Failed]", 110, red, Icon::status },
-        { "update_failed_then_requested_again", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { DeviceWantsUpdate_RO, true } }); },
-          "Rack Box", " [Pending Update]", 22, blue, Icon::status },
-        { "offline_with_progress", [] { return browserWith ({ { Online_RO, false }, { DeviceUpdateProgress_RO, 30 } }); },
-          "Rack Box", " [Offline]", 22, blue, Icon::status },
+        { "found_in_update_mode", [] { return browserWith ({ { DeviceInUpdateMode_RO, true }, { DeviceUpdateProgress_RO, 0 } }); },
+          "Rack Box", " [In Update Mode]", 22, blue, Icon::status },
+        { "update_mode_transfer_started", [] { return browserWith ({ { DeviceInUpdateMode_RO, true }, { DeviceUpdateProgress_RO, 0 }, { DeviceUpdateSection_RO, "Erasing" } }); },
+          "Rack Box", " [Erasing]", 110, blue, Icon::status },
+        { "update_mode_progress", [] { return browserWith ({ { DeviceInUpdateMode_RO, true }, { DeviceUpdateProgress_RO, 12 } }); },
+          "Rack Box", " [Updating]", 110, blue, Icon::status },
+        { "w9_in_update_mode_without_name", [] {
+             auto d = makeDevice (W9, "00-00-00-00-00-03", "");
+             d.setProperty (DeviceInUpdateMode_RO, true, nullptr);
+             d.setProperty (DeviceUpdateProgress_RO, 0, nullptr);
+             return d;
+         },
+          "W9 127.0.0.1", " [In Update Mode]", 22, blue, Icon::status },
+        { "update_complete", [] { return browserWith ({ { DeviceUpdateComplete_RO, true } }); }, "Rack Box", " [Update Complete]", 22, blue, Icon::status },
+        { "update_failed", [] { return browserWith ({ { DeviceUpdateFailed_RO, true } }); }, "Rack Box", " [Update Failed]", 22, red, Icon::status },
+        { "update_failed_offline", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { Online_RO, false } }); }, "Rack Box", " [Update Failed]", 22, red, Icon::status },
+        { "update_failed_back_in_update_mode", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { DeviceUpdateProgress_RO, 0 } }); }, "Rack Box", " [Update Failed]", 110, red, Icon::status },
+        { "update_failed_then_requested_again", [] { return browserWith ({ { DeviceUpdateFailed_RO, true }, { DeviceWantsUpdate_RO, true } }); }, "Rack Box", " [Pending Update]", 22, blue, Icon::status },
+        { "offline_with_progress", [] { return browserWith ({ { Online_RO, false }, { DeviceUpdateProgress_RO, 30 } }); }, "Rack Box", " [Offline]", 22, blue, Icon::status },
         { "group", [] {
              juce::ValueTree g ("Studio A");
              g.setProperty (Property, "Location", nullptr);
@@ -279,13 +286,31 @@ TEST_F (DeviceViewTest, RowsAreDrawnWhereAndInTheColourTheirStateSays)
 
         if (c.textX == 110)
         {
-            // The progress box: p x 80 / 100 pixels of translucent green on white, above the text.
+            // The progress box: a grey frame round a pale track, p x 80 / 100 pixels of it in
+            // translucent green, so that even 0 % reads as a bar on the white tree.
             const int filled = (int) node[DeviceUpdateProgress_RO] * 80 / 100;
-            const juce::Colour greenOnWhite { 0xffc0e0c0 };
+            const juce::Colour greenOnTrack { 0xffb3d3b3 }, track { 0xffeeeeee }, frame { 0xff808080 };
 
-            for (int x = 22; x < 102; ++x)
-                EXPECT_TRUE (zvktest::isNear (image.getPixelAt (x, 3), x < 22 + filled ? greenOnWhite : juce::Colours::white, 3))
-                    << "x " << x << " " << image.getPixelAt (x, 3).toDisplayString (true);
+            // Columns where the percentage's glyphs are (and their smoothed edges) are skipped.
+            auto isGlyphColumn = [&] (int x) {
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (zvktest::firstColumnWith (image, c.colour, { x + dx, 4, 1, 12 }, 150) >= 0)
+                        return true;
+
+                return false;
+            };
+
+            for (int x = 23; x < 101; ++x)
+            {
+                if (isGlyphColumn (x))
+                    continue;
+
+                EXPECT_TRUE (zvktest::isNear (image.getPixelAt (x, 4), x < 22 + filled ? greenOnTrack : track, 3))
+                    << "x " << x << " " << image.getPixelAt (x, 4).toDisplayString (true);
+            }
+
+            for (int x = 22; x < 102; x += 8)
+                EXPECT_TRUE (zvktest::isNear (image.getPixelAt (x, 3), frame, 3)) << "frame at x " << x;
 
             // The percentage is centred in the box in the text colour.
             const auto percentColumn = zvktest::firstColumnWith (image, c.colour, { 22, 0, 80, Item::rowHeight });
@@ -293,6 +318,47 @@ TEST_F (DeviceViewTest, RowsAreDrawnWhereAndInTheColourTheirStateSays)
             EXPECT_LT (percentColumn, 62);
         }
     }
+}
+
+TEST_F (DeviceViewTest, ActiveAlarmsFollowTheNameInTheAlarmColourWhileTheDeviceAnswers)
+{
+    auto w9 = makeDevice (W9, "00-00-00-00-00-09", "Studio W9");
+    w9.setProperty (DeviceAlarms_RO, "PSU 1 Fault", nullptr);
+
+    auto look = Item::describeRow (w9, false);
+    EXPECT_EQ (look.label + look.suffix, "Studio W9");
+    EXPECT_EQ (look.alarms, " [PSU 1 Fault]");
+    EXPECT_EQ (look.textColour, black);
+
+    // Offline nothing is known about its alarms: the row says offline and no more.
+    auto offline = w9.createCopy();
+    offline.setProperty (Online_RO, false, nullptr);
+    look = Item::describeRow (offline, false);
+    EXPECT_EQ (look.suffix, " [Offline]");
+    EXPECT_EQ (look.alarms, "");
+
+    auto cleared = w9.createCopy();
+    cleared.removeProperty (DeviceAlarms_RO, nullptr);
+    EXPECT_EQ (Item::describeRow (cleared, false).alarms, "");
+
+    // Drawn: the name in black, then the alarm in the look's fault red right after it.
+    root.appendChild (w9, nullptr);
+    show();
+    auto* rowItem = item (w9);
+    ASSERT_NE (rowItem, nullptr);
+
+    juce::Image image (juce::Image::ARGB, 420, Item::rowHeight, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        rowItem->paintItem (g, image.getWidth(), image.getHeight());
+    }
+    zvktest::savePng (image, "row_w9_alarm");
+
+    const auto nameColumn = zvktest::firstColumnWith (image, black, { 21, 0, 400, Item::rowHeight });
+    const auto alarmColumn = zvktest::firstColumnWith (image, juce::Colour (0xffe70000), { 21, 0, 400, Item::rowHeight });
+    EXPECT_GE (nameColumn, 22);
+    EXPECT_GT (alarmColumn, nameColumn + 40);
 }
 
 TEST_F (DeviceViewTest, SelectedRowIsWashedInTheSelectionColour)
@@ -410,13 +476,15 @@ TEST_F (DeviceViewTest, DoubleClickAndIconPressToggleTheEditorOfReachableDevices
 
     item (reachable)->itemDoubleClicked (event);
     EXPECT_TRUE ((bool) reachable[DeviceOpen_RO]);
-    item (reachable)->mouseDown (event);
+    item (reachable)->mouseDown (event);   // the second press of a double click: nothing
+    EXPECT_TRUE ((bool) reachable[DeviceOpen_RO]);
+    item (reachable)->mouseDown (zvktest::mouseEventOn (tree(), juce::ModifierKeys::leftButtonModifier, 1));
     EXPECT_FALSE ((bool) reachable[DeviceOpen_RO]);
 
     for (auto node : { busy, offline })
     {
         item (node)->itemDoubleClicked (event);
-        item (node)->mouseDown (event);
+        item (node)->mouseDown (zvktest::mouseEventOn (tree(), juce::ModifierKeys::leftButtonModifier, 1));
         EXPECT_FALSE ((bool) node[DeviceOpen_RO]);
     }
 

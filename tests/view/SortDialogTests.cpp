@@ -81,15 +81,19 @@ TEST_F (SortDialogTest, ShowsTheTermsChoicesAndSizesItselfByTheValues)
     EXPECT_EQ (dialog.getComboBox().getText(), "Location");
     EXPECT_TRUE (dialog.getComboBox().isEnabled());
     EXPECT_EQ (dialog.getWidth(), 130);
-    EXPECT_EQ (dialog.getHeight(), 20 * 2 + 19 + 4);
+    EXPECT_EQ (dialog.getHeight(), 20 * 2 + 19 + 4 + 22);
     EXPECT_EQ (dialog.getComboBox().getBounds(), juce::Rectangle<int> (0, 2, 130, 19));
-    EXPECT_EQ (dialog.getFilterList().getBounds(), juce::Rectangle<int> (0, 23, 130, dialog.getHeight() - 23));
+    EXPECT_TRUE (dialog.getAllButton().isVisible());
+    EXPECT_TRUE (dialog.getNoneButton().isVisible());
+    EXPECT_EQ (dialog.getAllButton().getY(), 24);
+    EXPECT_EQ (dialog.getFilterList().getBounds(), juce::Rectangle<int> (0, 45, 130, dialog.getHeight() - 45));
 
     // Term 1 may choose among the names term 0 does not use.
     dialog.showTerm (terms().getTerm (1));
     EXPECT_EQ (comboItems (dialog.getComboBox()).joinIntoString ("|"), "All|Device Name|IP Address|Mac Address");
     EXPECT_EQ (dialog.getComboBox().getText(), "All");
     EXPECT_EQ (dialog.getHeight(), 19 + 4);
+    EXPECT_FALSE (dialog.getAllButton().isVisible());   // no values, nothing to switch
 }
 
 TEST_F (SortDialogTest, ATermWithoutChoiceOffersOnlyAll)
@@ -117,7 +121,7 @@ TEST_F (SortDialogTest, ChoosingAPropertyGroupsTheTermAndShowsItsValues)
 
     EXPECT_EQ (terms().getTerm (0).getFilterType().toString(), "Location");
     EXPECT_EQ (dialog.getFilterList().getNumRows(), 2);
-    EXPECT_EQ (dialog.getHeight(), 20 * 2 + 23);
+    EXPECT_EQ (dialog.getHeight(), 20 * 2 + 45);
 
     // A property whose name holds a blank is chosen by its item, not by its text.
     const auto blankId = box.getItemId (comboItems (box).indexOf ("Rack Unit"));
@@ -330,7 +334,7 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
             EXPECT_EQ (listState().joinIntoString ("|"), termState().joinIntoString ("|"));
             EXPECT_EQ (comboItems (dialog.getComboBox()).joinIntoString ("|"), expectedCombo.joinIntoString ("|"));
             EXPECT_EQ (dialog.getComboBox().getText(), term.isGrouping() ? splitCamelCase (term.getFilterType().toString()) : juce::String ("All"));
-            EXPECT_EQ (dialog.getHeight(), 20 * term.getNumEntries() + 23);
+            EXPECT_EQ (dialog.getHeight(), 20 * term.getNumEntries() + (term.getNumEntries() > 0 ? 45 : 23));
 
             zvktest::savePng (dialog.createComponentSnapshot (dialog.getLocalBounds()),
                               "sort_dialog_after_change_" + juce::String (&c - cases));
@@ -375,5 +379,167 @@ TEST_F (SortDialogTest, ADeviceWithAnEmptyValueIsListedUnderNotAvailable)
     zvktest::savePng (image, "sort_dialog_empty_value");
 
     for (int row = 0; row < 2; ++row)
-        EXPECT_GE (zvktest::firstColumnWith (image, juce::Colours::black, { 24, 23 + row * 20 + 3, 100, 14 }, 80), 24) << row;
+        EXPECT_GE (zvktest::firstColumnWith (image, juce::Colours::black, { 24, 45 + row * 20 + 3, 100, 14 }, 80), 24) << row;
+}
+
+//==============================================================================
+TEST_F (SortDialogTest, AListOfManyValuesScrollsWithinTheHeightAllowedInNaturalOrder)
+{
+    for (int n = 48; n >= 1; --n)
+        addBrowser (n, "Mon " + juce::String (n));
+
+    auto& term = terms().getTerm (0);
+    term.setFilterType ("Location", true);
+
+    SortDialog dialog;
+    dialog.setMaximumHeight (300);
+    dialog.showTerm (term);
+    auto& list = dialog.getFilterList();
+
+    EXPECT_EQ (dialog.getHeight(), 300);
+    EXPECT_EQ (list.getNumRows(), 48);
+    EXPECT_TRUE (list.getViewport()->canScrollVertically());
+
+    juce::StringArray firstRows;
+
+    for (int i = 0; i < 12; ++i)
+        firstRows.add (term.getEntry (i)[Name].toString());
+
+    EXPECT_EQ (firstRows.joinIntoString ("|"), "Mon 1|Mon 2|Mon 3|Mon 4|Mon 5|Mon 6|Mon 7|Mon 8|Mon 9|Mon 10|Mon 11|Mon 12");
+    EXPECT_EQ (term.getEntry (47)[Name].toString(), "Mon 48");
+
+    // Without room the dialog still shows a few rows rather than none.
+    dialog.setMaximumHeight (10);
+    dialog.showTerm (term);
+    EXPECT_EQ (dialog.getHeight(), 45 + 4 * 20);
+
+    // With room it is as tall as its rows.
+    dialog.setMaximumHeight (5000);
+    dialog.showTerm (term);
+    EXPECT_EQ (dialog.getHeight(), 45 + 48 * 20);
+
+    dialog.setMaximumHeight (300);
+    dialog.showTerm (term);
+    zvktest::savePng (dialog.createComponentSnapshot (dialog.getLocalBounds()), "sort_dialog_48_values");
+}
+
+TEST_F (SortDialogTest, LongValuesWidenTheDialogUpToALimitAndShowWholeInTheTooltip)
+{
+    const juce::String medium ("Studio B, rack 4 left");
+    const juce::String huge ("Outside broadcast truck 2, second equipment bay, rack 14 top shelf");
+    addBrowser (1, "Rack 1");
+    addBrowser (2, medium);
+
+    auto& term = terms().getTerm (0);
+    term.setFilterType ("Location", true);
+
+    SortDialog dialog;
+    dialog.showTerm (term);
+    auto& list = dialog.getFilterList();
+
+    // Wide enough for the whole of the longer value, with nothing cut.
+    EXPECT_GT (dialog.getWidth(), SortDialog::minWidth);
+    EXPECT_LT (dialog.getWidth(), SortDialog::maxWidth);
+    EXPECT_GE (list.getVisibleRowWidth(), SortDialog::FilterList::widthNeededFor (medium));
+
+    for (int row = 0; row < list.getNumRows(); ++row)
+        EXPECT_EQ (list.getTooltipForRow (row), "") << row;
+
+    addBrowser (3, huge);
+    term.setFilterType ("Location", true);
+    dialog.showTerm (term);
+
+    EXPECT_EQ (dialog.getWidth(), SortDialog::maxWidth);
+    int hugeRow = -1;
+
+    for (int row = 0; row < list.getNumRows(); ++row)
+        if (term.getEntry (row)[Name].toString() == huge)
+            hugeRow = row;
+
+    ASSERT_GE (hugeRow, 0);
+    EXPECT_EQ (list.getTooltipForRow (hugeRow), huge);
+    EXPECT_EQ (list.getTooltipForRow (hugeRow == 0 ? 1 : 0), "");
+    zvktest::savePng (dialog.createComponentSnapshot (dialog.getLocalBounds()), "sort_dialog_long_values");
+}
+
+TEST_F (SortDialogTest, AllAndNoneSwitchEveryValueOfTheTerm)
+{
+    auto& term = twoRacksWithTheSecondOff();
+    addBrowser (3, "Rack 3");
+    term.setFilterType ("Location", true);
+    term.setFilterEnabled (1, false);
+
+    SortDialog dialog;
+    dialog.showTerm (term);
+    auto& list = dialog.getFilterList();
+
+    auto enabled = [&] {
+        juce::String s;
+
+        for (int i = 0; i < term.getNumEntries(); ++i)
+            s << ((bool) term.getEntry (i)[Enabled] ? "1" : "0") << (list.isRowSelected (i) ? "1" : "0") << " ";
+
+        return s.trim();
+    };
+
+    EXPECT_EQ (enabled(), "11 00 11");
+
+    dialog.getNoneButton().triggerClick();
+    zvktest::pumpFor (30);
+    EXPECT_EQ (enabled(), "00 00 00");
+
+    dialog.getAllButton().triggerClick();
+    zvktest::pumpFor (30);
+    EXPECT_EQ (enabled(), "11 11 11");
+}
+
+TEST_F (SortDialogTest, EveryBoxSaysWhatItDoes)
+{
+    addBrowser (1, "Rack 1");
+    juce::Component content;
+    content.setSize (1000, 32);
+    SortTermControls controls (content, terms());
+
+    juce::StringArray tips;
+
+    for (int i = 0; i < SortTerms::numTerms; ++i)
+    {
+        tips.addIfNotAlreadyThere (controls.getLabel (i).getTooltip());
+        EXPECT_EQ (controls.getArrow (i).getTooltip(), controls.getLabel (i).getTooltip()) << i;
+    }
+
+    // Three different explanations, none empty.
+    EXPECT_EQ (tips.size(), 3);
+
+    for (auto& tip : tips)
+        EXPECT_TRUE (tip.containsIgnoreCase ("group")) << tip;
+
+    SortDialog dialog;
+    EXPECT_TRUE (dialog.getComboBox().getTooltip().isNotEmpty());
+    EXPECT_TRUE (dialog.getAllButton().getTooltip().isNotEmpty());
+    EXPECT_TRUE (dialog.getNoneButton().getTooltip().isNotEmpty());
+}
+
+TEST_F (SortDialogTest, AnOpenedDialogFitsOnTheScreen)
+{
+    for (int n = 1; n <= 48; ++n)
+        addBrowser (n, "Mon " + juce::String (n));
+
+    terms().getTerm (0).setFilterType ("Location", true);
+
+    juce::Component content;
+    content.setSize (1000, 32);
+    content.addToDesktop (0);
+    content.setTopLeftPosition (40, 600);   // the lower half: 48 rows would run off the screen
+    SortTermControls controls (content, terms());
+    controls.layOut (1000);
+
+    controls.openDialog (0, controls.getLabel (0));
+    auto& dialog = controls.getDialog();
+    ASSERT_TRUE (dialog.isOnDesktop());
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (dialog.getScreenBounds())->userArea;
+    EXPECT_TRUE (screen.contains (dialog.getScreenBounds())) << dialog.getScreenBounds().toString() << " on " << screen.toString();
+    EXPECT_LT (dialog.getHeight(), 45 + 48 * 20);
+    controls.dismissDialog();
 }

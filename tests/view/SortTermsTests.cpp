@@ -112,7 +112,7 @@ struct SortTermsTest : public ::testing::Test
 }
 
 //==============================================================================
-TEST (GroupComparatorTest, OrdersByCodePointWithNotAvailableLast)
+TEST (GroupComparatorTest, OrdersByCodePointAndNumbersByValueWithNotAvailableLast)
 {
     // clang-format off
     struct Case { const char* a; const char* b; int sign; };
@@ -123,8 +123,17 @@ TEST (GroupComparatorTest, OrdersByCodePointWithNotAvailableLast)
         { "N/A",      "annex",     1 },
         { "zzz",      "N/A",      -1 },
         { "N/A",      "N/A",       0 },
-        { "Filter_10", "Filter_2", -1 },
+        { "Filter_10", "Filter_2",  1 },
         { "Rack 1",   "Rack 1",    0 },
+        { "Mon 2",    "Mon 11",   -1 },
+        { "Mon 11",   "Mon 2",     1 },
+        { "Mon 9b",   "Mon 10a",  -1 },
+        { "Mon 2 x",  "Mon 2 y",  -1 },
+        { "Mon 02",   "Mon 2",    -1 },   // equal numbers: code points decide, never a tie
+        { "Mon 2",    "Mon 2a",   -1 },
+        { "10.0.0.9", "10.0.0.10", -1 },
+        { "Mon",      "Mon 1",    -1 },
+        { "99999999999999999999", "100000000000000000000", -1 },   // longer than any int
     };
     // clang-format on
 
@@ -196,7 +205,7 @@ TEST_F (SortTermsTest, TheTextNotAvailableJoinsTheDevicesWithoutTheProperty)
     term.setFilterType ("Location", true);
     settle();
 
-    EXPECT_EQ (entryNames (term).joinIntoString ("|"), "N/A|Rack 2");
+    EXPECT_EQ (entryNames (term).joinIntoString ("|"), "Rack 2|N/A");   // listed by value, as the groups
     EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 2{Placed},N/A{Literal,Missing}");
 }
 
@@ -329,7 +338,7 @@ TEST_F (SortTermsTest, EditingAGroupedPropertyReenablesItsValuesAndResetsLaterTe
     tree.findDisplayNode (mac (1)).setProperty ("Location", "Rack 3", nullptr);
     settle();
 
-    EXPECT_EQ (entryNames (first).joinIntoString ("|"), "Rack 3|Rack 2");
+    EXPECT_EQ (entryNames (first).joinIntoString ("|"), "Rack 2|Rack 3");
     EXPECT_FALSE (terms.getTerm (1).isGrouping());
     EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 2{Two},Rack 3{One}");
 }

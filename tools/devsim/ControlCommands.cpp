@@ -1,6 +1,7 @@
 #include "ControlCommands.h"
 #include "ControlUpdateCommands.h"
 #include "SimRequestLog.h"
+#include "SimW9Settings.h"
 #include "SimFrame.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ std::string ControlCommands::run (const std::string& line)
 
     if (verb == "help")
         return "ok list | fault DEV WORD... | alarm DEV psu1|psu2|vref|sync1|sync2|sync3 on|off | param DEV NUM [VALUE]"
-               " | property DEV NAME [VALUE...] | name DEV [PRESET] | config DEV | discovery DEV | violations [DEV] | frames DEV [COUNT]"
+               " | property DEV NAME [VALUE...] | name DEV [PRESET] | presetname DEV P [TEXT...] | presets DEV | config DEV | discovery DEV | violations [DEV] | frames DEV [COUNT]"
                " | requests DEV [COUNT] | levels DEV 0|1 auto|V1..V8 | clear DEV | update DEV on|off | firmware DEV [image]"
                " | flash DEV ADDRESS COUNT [crc] | flashinfo DEV [W0 W1 W2 W3] | flashimage DEV [ADDRESS] | announce | quit";
 
@@ -156,6 +157,9 @@ std::string ControlCommands::deviceCommand (const std::string& line, const std::
     auto& sim = target.getDevice (index);
 
     if (std::string answer; SimRequestLog::runCommand (sim, w, answer))
+        return answer;
+
+    if (std::string answer; SimW9Settings::runCommand (sim, line, w, answer))
         return answer;
 
     if (verb == "fault")

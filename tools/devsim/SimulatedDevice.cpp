@@ -1,4 +1,5 @@
 #include "SimulatedDevice.h"
+#include "SimW9Settings.h"
 
 #include <arpa/inet.h>
 #include <cmath>
@@ -463,6 +464,12 @@ std::string SimulatedDevice::getPresetName (int preset) const
     return preset >= 1 && preset <= 8 ? presetNames[preset - 1] : std::string();
 }
 
+void SimulatedDevice::setPresetName (int preset, const std::string& name)
+{
+    if (preset >= 1 && preset <= 8)
+        presetNames[preset - 1] = firstBytes (name, 16);
+}
+
 bool SimulatedDevice::setPropertyValue (const std::string& name, const std::string& value)
 {
     for (auto& p : properties)
@@ -679,6 +686,12 @@ void SimulatedDevice::writeParameter (int number, float value)
     if (isStatusFlag (number))
     {
         addViolation ("write parameter: " + std::to_string (number) + " is a read-only status flag");
+        return;
+    }
+
+    if (const auto problem = SimW9Settings::checkWrite (number, value); ! problem.empty())
+    {
+        addViolation (problem);
         return;
     }
 

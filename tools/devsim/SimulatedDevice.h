@@ -113,6 +113,7 @@ public:
     float getParameter (int number) const;
     void setParameter (int number, float value) { parameters[number] = value; }
     std::string getPresetName (int preset) const;
+    void setPresetName (int preset, const std::string& name);   // bytes as they go on the wire, at most 16
 
     /** Meter blocks held still at these levels (block index to eight levels); others move. */
     std::map<int, std::array<float, 8>> fixedLevels;

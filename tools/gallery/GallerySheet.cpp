@@ -81,3 +81,16 @@ bool writeGalleryImage (const juce::Image& image, const juce::File& file)
     std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
     return ok;
 }
+
+bool writeSnapshot (juce::Component& c, const juce::File& file)
+{
+    return writeGalleryImage (c.createComponentSnapshot (c.getLocalBounds()), file);
+}
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}

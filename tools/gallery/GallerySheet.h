@@ -67,3 +67,9 @@ private:
 
 /** Writes an image as PNG; returns success and prints the file name. */
 bool writeGalleryImage (const juce::Image& image, const juce::File& file);
+
+/** Writes what a component shows now as PNG; returns success and prints the file name. */
+bool writeSnapshot (juce::Component& c, const juce::File& file);
+
+/** Runs the message loop for a while, so that timers and replies are handled meanwhile. */
+void pumpMessages (int milliseconds);

@@ -47,7 +47,7 @@ int main (int argc, char** argv)
     RemoteLookAndFeel lookAndFeel;
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
-    auto failures = Gallery::writeRemoteLookSheets (folder) + Gallery::writeW9LookSheets (folder) + Gallery::writeWidgetSheets (folder) + Gallery::writePageSheets (folder) + Gallery::writeArtworkSheet (folder) + Gallery::writeW9EditorSheets (folder);
+    auto failures = Gallery::writeRemoteLookSheets (folder) + Gallery::writeW9LookSheets (folder) + Gallery::writeWidgetSheets (folder) + Gallery::writePageSheets (folder) + Gallery::writeArtworkSheet (folder) + Gallery::writeW9EditorSheets (folder) + Gallery::writeW9MixerSheets (folder) + Gallery::writeViewSheets (folder);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     return failures == 0 ? 0 : 1;

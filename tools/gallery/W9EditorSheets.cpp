@@ -8,17 +8,45 @@
 
 namespace
 {
-void pumpMessages (int milliseconds)
+/** Presets with named presets and GPIs given out, one name being typed; Setup with a unit on
+    its external clock, DHCP off and broadcast on.
+*/
+int writePresetsAndSetup (devsim::DeviceSimulator& simulator, W9Component& frame, juce::Component& editor, const juce::File& folder)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    for (const auto* line : { "presetname 0 1 Morning News", "presetname 0 2 Drama 5.1", "presetname 0 3 Sport Live",
+                              "presetname 0 5 Late Film", "presetname 0 8 ABCDEFGHIJKLMNOP", "param 0 770 1",
+                              "param 0 772 3", "param 0 775 7", "param 0 1024 2", "param 0 1025 4", "param 0 518 3",
+                              "param 0 1029 0", "param 0 1035 1" })
+        simulator.command (line);
 
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
+    int failures = 0;
 
-bool writeSnapshot (juce::Component& c, const juce::File& file)
-{
-    return writeGalleryImage (c.createComponentSnapshot (c.getLocalBounds()), file);
+    frame.setCurrentTabIndex (W9Component::presetsTab);
+    pumpMessages (50);
+    failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-presets.png")) ? 0 : 1;
+
+    // A name being typed, part of it selected.
+    auto& label = frame.getPresetPage().getNameLabel (4);
+    label.showEditor();
+
+    if (auto* textEditor = label.getCurrentTextEditor())
+    {
+        textEditor->insertTextAtCaret ("Weather Desk");
+        textEditor->setHighlightedRegion ({ 8, 12 });
+    }
+
+    // Off screen the label would take the typed text as confirmed at the next message (it has
+    // no keyboard focus), so the picture is taken before any message runs.
+    frame.getPresetPage().refresh();   // a refresh leaves the typing alone
+    failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-presets-editing.png")) ? 0 : 1;
+    label.hideEditor (true);
+
+    // The Setup page reads on its timer (500 ms), not on being shown.
+    frame.setCurrentTabIndex (W9Component::setupTab);
+    pumpMessages (700);
+    failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-setup.png")) ? 0 : 1;
+
+    return failures;
 }
 }
 
@@ -34,7 +62,7 @@ int Gallery::writeW9EditorSheets (const juce::File& folder)
     devsim::DeviceConfig config;
     std::string error;
 
-    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0,name=Studio 4 W9", config, error) || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
+    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0,name=Studio 4 W9,hw=2.0.11,fw=1.4.2", config, error) || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
     {
         std::cerr << "no simulator: " << error << "\n";
         return 1;
@@ -50,6 +78,7 @@ int Gallery::writeW9EditorSheets (const juce::File& folder)
 
     {
         W9EthernetDevice device ("127.0.0.1", "", simulator.getTcpPort (0));
+        device.readInformation();
         W9Editor editor ({}, {}, &device);
         auto& frame = editor.getComponent();
         frame.getStatusPage().stopRefreshing();
@@ -74,8 +103,7 @@ int Gallery::writeW9EditorSheets (const juce::File& folder)
             pumpMessages (20);
         }
 
-        frame.setCurrentTabIndex (W9Component::setupTab);
-        failures += writeSnapshot (editor, folder.getChildFile ("w9-editor-setup-empty.png")) ? 0 : 1;
+        failures += writePresetsAndSetup (simulator, frame, editor, folder);
     }
 
     simulator.stop();

@@ -1,8 +1,40 @@
 #include "editors/w9/DownmixComponent.h"
 
-DownmixComponent::DownmixComponent()
-    : W9Page (50)
+namespace
 {
+struct KnobSpec
+{
+    const char* name;
+    int parameter;
+};
+
+// In the order of DownmixComponent::Knob; every level runs from -12 to 0 in steps of 0.1.
+// clang-format off
+    const KnobSpec knobSpecs[DownmixComponent::numKnobs] =
+    {
+        { "L/R Downmix Level",            259 },
+        { "C Downmix Level",              260 },
+        { "LFE Downmix Level",            263 },
+        { "Ls/Rs Downmix Level",          261 },
+        { "Ls/Rs Ambience Downmix Level", 262 },
+    };
+// clang-format on
+
+constexpr int knobSize = 77;
+constexpr int toggleSize = 11;
+}
+
+//==============================================================================
+DownmixComponent::DownmixComponent()
+    : W9MixerPage (6, 2)
+{
+    for (auto& k : knobSpecs)
+        addKnob (k.name, -12.0, 0.0, 0.1, k.parameter);
+
+    for (int t = 0; t < numToggles; ++t)
+        addToggle();
+
+    runningLamp.setBounds (100, 346, 11, 11);
 }
 
 DownmixComponent::~DownmixComponent()
@@ -10,6 +42,82 @@ DownmixComponent::~DownmixComponent()
     stopRefreshing();
 }
 
-void DownmixComponent::refreshFrom (W9Device&)
+void DownmixComponent::resized()
 {
+    const auto anchor = getWidth() / 2 - 38;
+    const int upper = 56, lower = 169;
+
+    // clang-format off
+    const juce::Point<int> places[numKnobs] = {
+        { anchor - 130, upper }, { anchor, upper }, { anchor + 130, upper },   // L/R, C, LFE
+        { anchor - 65, lower }, { anchor + 65, lower },   // Ls/Rs, Ls/Rs ambience
+    };
+    // clang-format on
+
+    for (int k = 0; k < numKnobs; ++k)
+        getKnob (k).setBounds (places[k].x, places[k].y, knobSize, knobSize);
+
+    getToggle (loRoToggle).setBounds (60, 9, toggleSize, toggleSize);
+    getToggle (ltRtToggle).setBounds (135, 9, toggleSize, toggleSize);
+    getToggle (adaptiveEqToggle).setBounds (275, 9, toggleSize, toggleSize);
+    getToggle (ambienceToggle).setBounds (440, 9, toggleSize, toggleSize);
+    getToggle (lfeToggle).setBounds (585, 9, toggleSize, toggleSize);
+
+    placeMeters (156, 430);
+}
+
+//==============================================================================
+void DownmixComponent::buttonClicked (juce::Button* button)
+{
+    const auto on = button->getToggleState();
+
+    if (button == &getToggle (loRoToggle))
+        writeParameter (type, onOff (on));
+    else if (button == &getToggle (ltRtToggle))
+        writeParameter (type, onOff (! on));
+    else if (button == &getToggle (adaptiveEqToggle))
+        writeParameter (adaptiveEq, onOff (on));
+    else if (button == &getToggle (ambienceToggle))
+        writeParameter (ambienceMode, onOff (on));
+    else if (button == &getToggle (lfeToggle))
+        writeParameter (lfeOn, onOff (on));
+}
+
+void DownmixComponent::readSwitchedKnob (W9Device& device, int switchParameter, Toggle toggle, Knob knob)
+{
+    const auto on = isSet (read (device, switchParameter));
+    getToggle (toggle).setToggleState (on, juce::dontSendNotification);
+    setKnobActive (getKnob (knob), on);
+
+    // A level that is switched off keeps the last value it showed.
+    if (on)
+        readKnob (device, knob);
+}
+
+void DownmixComponent::refreshFrom (W9Device& device)
+{
+    Levels levels;
+
+    if (! readLevels (device, levels))
+        return;
+
+    // The 5.1 input is channels 3 to 8 in the routings 1 and 3; the stereo output is channels
+    // 7 and 8 in the routings 2 and 4.
+    showInputLevels (levels, routingOffset (device, inputRouting, 1, 3, 2));
+    showOutputLevels (levels, routingOffset (device, outputRouting, 2, 4, 6));
+
+    readKnob (device, lrLevel);
+    readKnob (device, centreLevel);
+    readKnob (device, lsrsLevel);
+
+    const auto loRo = isSet (read (device, type));
+    getToggle (loRoToggle).setToggleState (loRo, juce::dontSendNotification);
+    getToggle (ltRtToggle).setToggleState (! loRo, juce::dontSendNotification);
+
+    getToggle (adaptiveEqToggle).setToggleState (isSet (read (device, adaptiveEq)), juce::dontSendNotification);
+
+    readSwitchedKnob (device, ambienceMode, ambienceToggle, ambienceLevel);
+    readSwitchedKnob (device, lfeOn, lfeToggle, lfeLevel);
+
+    showRunning (read (device, running));
 }

@@ -1,15 +1,198 @@
 #include "editors/w9/PresetComponent.h"
 
+#include "BinaryData.h"
+#include "comms/DeviceText.h"
+
+const char* const PresetComponent::nameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -";
+
+namespace
+{
+juce::Image compiledImage (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+/** The top-left corner of preset p's (1 to 8) name: two rows of four boxes. */
+juce::Point<int> anchorOf (int preset)
+{
+    const auto column = (preset - 1) % 4;
+    const auto row = (preset - 1) / 4;
+    return { 34 + 140 * column, 60 + 180 * row };
+}
+}
+
+//==============================================================================
 PresetComponent::PresetComponent()
     : W9Page (1000, true)
 {
+    const auto getImage = compiledImage (BinaryData::GetBadge_png, BinaryData::GetBadge_pngSize);
+    const auto setImage = compiledImage (BinaryData::SetBadge_png, BinaryData::SetBadge_pngSize);
+    const auto gpiImage = compiledImage (BinaryData::GpiIcon_png, BinaryData::GpiIcon_pngSize);
+
+    for (int p = 1; p <= numPresets; ++p)
+    {
+        const auto anchor = anchorOf (p);
+        const auto x = anchor.x, y = anchor.y;
+
+        auto* name = names.add (new RestrictedLabel (nameCharacters));
+        name->setText ("Preset " + juce::String (p), juce::dontSendNotification);
+        name->setEditable (true, false, false);
+        name->setJustificationType (juce::Justification::centred);
+        name->setColour (juce::Label::textColourId, juce::Colours::white);
+        name->setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha (0.5f));
+
+        // The name is typed white on the box's own dark field, so the editor keeps the
+        // label's background instead of the look's white one (white on white cannot be read).
+        name->setColour (juce::Label::textWhenEditingColourId, juce::Colours::white);
+        name->setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
+        name->setColour (juce::TextEditor::textColourId, juce::Colours::white);
+        name->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+        name->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff555555));
+        name->setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
+        name->setBounds (x, y, 120, 20);
+        addAndMakeVisible (name);
+        name->addListener (this);
+
+        auto* getButton = getButtons.add (new ImageTextButton ({}, {}, getImage, getImage, {}));
+        getButton->setBounds (x + 24, y + 36, 32, 13);
+        addAndMakeVisible (getButton);
+        getButton->addListener (this);
+
+        auto* setButton = setButtons.add (new ImageTextButton ({}, {}, setImage, setImage, {}));
+        setButton->setBounds (x + 64, y + 36, 32, 13);
+        addAndMakeVisible (setButton);
+        setButton->addListener (this);
+
+        auto* selector = selectors.add (new juce::ComboBox ("GPI1"));
+        selector->setBounds (x + 42, y + 65, 60, 18);
+        addAndMakeVisible (selector);
+        selector->addListener (this);
+
+        auto* icon = gpiIcons.add (new juce::ImageComponent());
+        icon->setImage (gpiImage);
+        icon->setImagePlacement (juce::RectanglePlacement::centred);
+        icon->setBounds (x + 15, y + 69, 19, 8);
+        addAndMakeVisible (icon);
+    }
+
+    assignments.fill (0);
+    rebuildSelectors();
 }
 
 PresetComponent::~PresetComponent()
 {
     stopRefreshing();
+
+    for (int i = 0; i < numPresets; ++i)
+    {
+        names[i]->removeListener (this);
+        getButtons[i]->removeListener (this);
+        setButtons[i]->removeListener (this);
+        selectors[i]->removeListener (this);
+    }
 }
 
-void PresetComponent::refreshFrom (W9Device&)
+//==============================================================================
+void PresetComponent::rebuildSelectors()
 {
+    for (int p = 1; p <= numPresets; ++p)
+    {
+        auto& selector = *selectors[p - 1];
+        selector.clear (juce::dontSendNotification);
+        selector.addItem ("<none>", 1);
+
+        for (int gpi = 1; gpi <= numGPIs; ++gpi)
+            selector.addItem ("GPI " + juce::String (gpi), gpi + 1);
+
+        selector.setSelectedId (getAssignment (p) + 1, juce::dontSendNotification);
+    }
+}
+
+void PresetComponent::writeAssignments()
+{
+    for (int q = 1; q <= numPresets; ++q)
+        writeParameter (assignmentParameter (q), (float) getAssignment (q));
+}
+
+//==============================================================================
+void PresetComponent::refreshFrom (W9Device& device)
+{
+    // An open selector menu (or a dialog) is modal: rebuilding the selectors under it would pull
+    // its items away. A name being typed is modal too, but it is one of the page's own labels,
+    // which the loop below leaves alone, so the rest of the page goes on refreshing.
+    if (isCurrentlyBlockedByAnotherModalComponent() && ! isParentOf (getCurrentlyModalComponent()))
+        return;
+
+    bool changed = false;
+
+    for (int p = 1; p <= numPresets; ++p)
+    {
+        float value = 0.0f;
+        device.readParameter (assignmentParameter (p), value);
+        // A number that names no GPI drives nothing: shown, and later written, as none.
+        auto gpi = W9Device::toSelection (value);
+
+        if (gpi < 0 || gpi > numGPIs)
+            gpi = 0;
+
+        if (gpi != getAssignment (p))
+        {
+            assignments[(size_t) (p - 1)] = (juce::uint16) gpi;
+            changed = true;
+        }
+
+        juce::uint8 name[ZVKDevice::nameBytes];
+        device.readName (p, name);
+
+        // Setting the text would close an open editor and drop what the user is typing: that
+        // name is left to the user, and the device's is shown once the editor closes.
+        auto& label = *names[p - 1];
+
+        if (! label.isBeingEdited())
+            label.setText (DeviceText::decode (name, sizeof (name)), juce::dontSendNotification);
+    }
+
+    if (changed)
+        rebuildSelectors();
+}
+
+//==============================================================================
+void PresetComponent::buttonClicked (juce::Button* button)
+{
+    for (int p = 1; p <= numPresets; ++p)
+    {
+        if (button == getButtons[p - 1])
+            writeParameter (recallParameter, (float) p);
+        else if (button == setButtons[p - 1])
+            writeParameter (storeParameter, (float) p);
+    }
+}
+
+void PresetComponent::comboBoxChanged (juce::ComboBox* box)
+{
+    const auto p = selectors.indexOf (box) + 1;
+    const auto id = box->getSelectedId();
+
+    // Only a GPI or "<none>" says anything; an emptied box has no choice to pass on.
+    if (p < 1 || id < 1 || id > numGPIs + 1)
+        return;
+
+    const auto gpi = id - 1;
+    assignments[(size_t) (p - 1)] = (juce::uint16) gpi;
+
+    if (gpi != 0)
+        for (int q = 1; q <= numPresets; ++q)
+            if (q != p && getAssignment (q) == gpi)
+                assignments[(size_t) (q - 1)] = 0;
+
+    rebuildSelectors();
+    writeAssignments();
+}
+
+void PresetComponent::labelTextChanged (juce::Label* label)
+{
+    const auto p = names.indexOf (static_cast<RestrictedLabel*> (label)) + 1;
+
+    if (p >= 1)
+        writeName (label->getText(), p);
 }

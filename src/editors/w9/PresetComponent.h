@@ -1,18 +1,62 @@
 #pragma once
 
+#include "editors/ImageTextButton.h"
+#include "editors/RestrictedLabel.h"
 #include "editors/w9/W9Page.h"
 
-/** The "Presets" page. Its controls are still to come: for now it shows its background only and
-    reads nothing.
+#include <array>
+
+/** The "Presets" page: the processor's eight presets, each with its name (editable), a GET
+    button that recalls it (parameter 768), a SET button that stores the current settings into
+    it (769) and the general-purpose input that recalls it (770 to 777).
+
+    A GPI drives one preset only: giving it to a preset takes it from any other, and then all
+    eight assignments are written, in order. A refresh leaves alone a name the user is typing
+    and skips itself while a modal component (an open selector menu) is up.
 */
-class PresetComponent : public W9Page
+class PresetComponent : public W9Page,
+                        private juce::Button::Listener,
+                        private juce::ComboBox::Listener,
+                        private juce::Label::Listener
 {
 public:
+    static constexpr int numPresets = 8;
+    static constexpr int numGPIs = 7;
+    static constexpr int recallParameter = 768;
+    static constexpr int storeParameter = 769;
+
+    /** The parameter of preset p's (1 to 8) GPI assignment. */
+    static constexpr int assignmentParameter (int preset) noexcept { return storeParameter + preset; }
+
+    /** What a name may be made of. */
+    static const char* const nameCharacters;
+
     PresetComponent();
     ~PresetComponent() override;
 
+    /** GPI of preset p (1 to 8): 0 for none, else 1 to 7. */
+    int getAssignment (int preset) const { return assignments[(size_t) (preset - 1)]; }
+
+    RestrictedLabel& getNameLabel (int preset) { return *names[preset - 1]; }
+    ImageTextButton& getGetButton (int preset) { return *getButtons[preset - 1]; }
+    ImageTextButton& getSetButton (int preset) { return *setButtons[preset - 1]; }
+    juce::ComboBox& getSelector (int preset) { return *selectors[preset - 1]; }
+
 private:
     void refreshFrom (W9Device&) override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void labelTextChanged (juce::Label*) override;
+
+    void rebuildSelectors();
+    void writeAssignments();
+
+    juce::OwnedArray<juce::ComboBox> selectors;
+    juce::OwnedArray<ImageTextButton> getButtons;
+    juce::OwnedArray<ImageTextButton> setButtons;
+    juce::OwnedArray<RestrictedLabel> names;
+    juce::OwnedArray<juce::ImageComponent> gpiIcons;
+    std::array<juce::uint16, numPresets> assignments {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetComponent)
 };

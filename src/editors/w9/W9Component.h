@@ -39,6 +39,8 @@ public:
 
     StatusComponent& getStatusPage() noexcept { return statusPage; }
     SignalComponent& getSignalPage() noexcept { return signalPage; }
+    PresetComponent& getPresetPage() noexcept { return presetPage; }
+    SetupComponent& getSetupPage() noexcept { return setupPage; }
 
     static constexpr int tabDepth = 29;
 

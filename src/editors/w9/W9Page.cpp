@@ -63,3 +63,11 @@ bool W9Page::writeParameter (int number, float value)
 
     return false;
 }
+
+bool W9Page::writeName (const juce::String& text, int selector)
+{
+    if (auto* d = getReadableDevice())
+        return d->writeName (text, selector);
+
+    return false;
+}

@@ -54,6 +54,9 @@ protected:
     /** One user change: writes the value once; false when nothing was sent. */
     bool writeParameter (int number, float value);
 
+    /** One user change of a name (selector 0 the device, n preset n); false when nothing was sent. */
+    bool writeName (const juce::String& text, int selector);
+
 private:
     void timerCallback() override;
 

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Prints what two open but idle browser editors cost: the CPU time the real program (and,
+# separately, its embedded browser's child processes) used over a few seconds in which nobody
+# touched anything.
+#
+# The simulator plays two browser devices, each with its small web page on port 80, in one
+# network namespace; the program runs under Xvfb in another, joined by a veth pair. The
+# known-device file is seeded with both editors open, so both windows come back as soon as
+# their devices answer discovery. Once both pages have had time to load, the program's CPU
+# time is read from /proc before and after the measuring period. The same is measured first
+# with both editors closed, for comparison.
+#
+# Usage: idle_editors_cpu.sh PROGRAM SIMULATOR SOURCE_DIR [SECONDS]   (as root)
+set -euo pipefail
+# shellcheck source=../tests/app/bounded_x_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/app/bounded_x_tools.sh"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Nanoseconds one thread (PID/task/TID) has spent on a CPU.
+thread_ns() { awk '{ print $1 }' "/proc/$1/schedstat" 2>/dev/null || echo 0; }
+
+# Every process below $1, its children's children too.
+descendants()
+{
+    local child
+    for child in $(pgrep -P "$1" || true); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+if [ "${1:-}" = "--inside" ]; then
+    #==========================================================================
+    # In the program's namespace, with DISPLAY set by xvfb-run.
+    app="$2"; work="$3"; seconds="$4"; editors="$5"
+    pid=""
+    trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
+
+
+    "$app" >> "$work/app.log" 2>&1 &
+    pid=$!
+
+    find_window '^ZVK Remote$' > /dev/null || fail "no main window appeared"
+    if [ "$editors" = 1 ]; then
+        find_window '^Rack Left$' > /dev/null || fail "the first editor did not open"
+        find_window '^Rack Right$' > /dev/null || fail "the second editor did not open"
+    fi
+
+    sleep 8     # the devices are found, the pages load and paint; then nothing happens any more
+
+    children="$(descendants "$pid" | tr '\n' ' ')"
+
+    # Each thread's time before; afterwards only what threads still alive used is counted, so
+    # a helper thread that ends meanwhile cannot make a figure negative.
+    declare -A thread_before
+    for p in $pid $children; do
+        for t in /proc/"$p"/task/*; do thread_before[$t]="$(thread_ns "${t#/proc/}")"; done
+    done
+    start_ns="$(date +%s%N)"
+
+    sleep "$seconds"
+
+    end_ns="$(date +%s%N)"
+
+    # Every thread's time since, read at once; a helper thread that ended in between is left out.
+    declare -A thread_used
+    for p in $pid $children; do
+        for t in /proc/"$p"/task/*; do
+            thread_used[$t]=$(( $(thread_ns "${t#/proc/}") - ${thread_before[$t]:-0} ))
+        done
+    done
+    used_since() { local t sum=0; for t in /proc/"$1"/task/*; do sum=$((sum + ${thread_used[$t]:-0})); done; echo "$sum"; }
+    used="$(used_since "$pid")"
+    used_children=0
+    for c in $children; do used_children=$((used_children + $(used_since "$c"))); done
+
+    report()
+    {
+        awk -v label="$1" -v used="$2" -v wall="$((end_ns - start_ns))" -v extra="$3" \
+            'BEGIN { if (used < 0) used = 0; printf "  %-17s %6.3f s of CPU in %.2f s = %5.2f%% of one core%s\n", label, used / 1e9, wall / 1e9, 100 * used / wall, extra }'
+    }
+    report "program:" "$used" ""
+    report "browser children:" "$used_children" " ($(echo $children | wc -w) processes)"
+
+    echo "  busiest threads of the program (ms):"
+    for t in /proc/"$pid"/task/*; do
+        echo "    $(( ${thread_used[$t]:-0} / 1000000 ))  $(cat "$t/comm" 2>/dev/null)"
+    done | sort -rn | head -n 5
+
+    kill -INT "$pid"
+    for _ in $(seq 1 150); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+    pid=""
+    exit 0
+fi
+
+#==============================================================================
+app="$1"
+sim="$2"
+source_dir="$3"
+seconds="${4:-5}"
+
+[ "$(id -u)" = 0 ] || fail "needs root to make network namespaces"
+for tool in ip xvfb-run xdotool; do
+    command -v "$tool" > /dev/null || fail "needs $tool"
+done
+[ -x "$app" ] || fail "no program at $app"
+[ -x "$sim" ] || fail "no simulator at $sim"
+
+# shellcheck source=../scripts/simnet.sh
+source "$source_dir/scripts/simnet.sh"
+
+work="$(mktemp -d)"
+config="$work/config"
+folder="$config/ZVK Remote"
+mkdir -p "$folder" "$work/home"
+sim_pid=""
+done_ok=0
+
+cleanup()
+{
+    # shellcheck disable=SC2086
+    simnet_stop $sim_pid
+    simnet_down
+    if [ "$done_ok" != 1 ]; then
+        for f in sim.log app.log; do
+            echo "----- $f"
+            tail -n 40 "$work/$f" 2>/dev/null || true
+        done
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The known-device file as the last run left it, with both editors closed (0) or open (1).
+seed()
+{
+    cat > "$folder/ZVKRemote.xml" << XML
+<?xml version="1.0" encoding="UTF-8"?>
+<Devices WindowPosition_RO="40 40 700 500">
+  <Browser DeviceName="Rack Left" IPAddress="10.77.0.21" MacAddress="02-5A-56-4B-00-21" DeviceOpen_RO="$1"
+           WindowPosition_RO="100 100 500 400" Online_RO="0"/>
+  <Browser DeviceName="Rack Right" IPAddress="10.77.0.22" MacAddress="02-5A-56-4B-00-22" DeviceOpen_RO="$1"
+           WindowPosition_RO="620 100 500 400" Online_RO="0"/>
+</Devices>
+XML
+}
+
+simnet_reap_stale
+simnet_up "zvk$$" 21 22
+
+ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 \
+    --device "browser@10.77.0.21:9760,mac=02-5A-56-4B-00-21,name=Rack Left" \
+    --device "browser@10.77.0.22:9760,mac=02-5A-56-4B-00-22,name=Rack Right" \
+    > "$work/sim.log" 2>&1 &
+sim_pid=$!
+
+for _ in $(seq 1 100); do
+    grep -q "zvk-devsim: ready" "$work/sim.log" 2>/dev/null && break
+    sleep 0.2
+done
+grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start"
+
+for editors in 0 1; do
+    seed "$editors"
+    if [ "$editors" = 1 ]; then
+        echo "two browser devices, both editors open and idle, CPU time over $seconds s:"
+    else
+        echo "two browser devices, no editor open (for comparison), CPU time over $seconds s:"
+    fi
+    ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$work/home" \
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$seconds" "$editors" \
+        || fail "the program's part failed"
+done
+
+done_ok=1

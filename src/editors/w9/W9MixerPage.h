@@ -1,0 +1,82 @@
+#pragma once
+
+#include "editors/BargraphComponent.h"
+#include "editors/LedComponent.h"
+#include "editors/w9/W9Knob.h"
+#include "editors/w9/W9Page.h"
+
+/** What the Upmix and Downmix pages share: knobs that write their own parameter the moment
+    they are turned, lamp-style toggles, a row of input and a row of output meters fed from the
+    device's two level blocks, and a lamp that shows whether the processor is running.
+*/
+class W9MixerPage : public W9Page,
+                    protected juce::Slider::Listener,
+                    protected juce::Button::Listener
+{
+public:
+    W9MixerPage (int numInputMeters, int numOutputMeters);
+    ~W9MixerPage() override;
+
+    W9Knob& getKnob (int index) noexcept { return *knobs[index]; }
+    juce::ToggleButton& getToggle (int index) noexcept { return *toggles[index]; }
+    const BargraphComponent& getInputMeter (int n) const noexcept { return *inputMeters[n]; }
+    const BargraphComponent& getOutputMeter (int n) const noexcept { return *outputMeters[n]; }
+    const LedComponent& getRunningLamp() const noexcept { return runningLamp; }
+
+    int getNumInputMeters() const noexcept { return inputMeters.size(); }
+    int getNumOutputMeters() const noexcept { return outputMeters.size(); }
+
+protected:
+    /** Adds a knob whose changes go to its parameter; knobs are numbered in the order added. */
+    void addKnob (const juce::String& name, double minimum, double maximum, double step, int parameter);
+
+    /** Adds a toggle with empty text; toggles are numbered in the order added. */
+    void addToggle (const juce::String& name = {});
+
+    /** The meters stand in two rows at y 300, 20 pixels apart. */
+    void placeMeters (int inputX, int outputX);
+
+    /** The device's two level blocks, read as one step of a tick. */
+    struct Levels
+    {
+        juce::uint8 inputs[W9Device::blockBytes] {}, outputs[W9Device::blockBytes] {};
+    };
+
+    /** Reads both blocks; false when either read failed, and the tick then ends unchanged. */
+    static bool readLevels (W9Device&, Levels&);
+
+    /** Input meter n shows channel offset + n of block 0 (output: block 1). */
+    void showInputLevels (const Levels&, int channelOffset);
+    void showOutputLevels (const Levels&, int channelOffset);
+
+    /** A single value of the tick: 0.0 when the read fails. */
+    static float read (W9Device&, int parameter);
+
+    /** Reads a routing parameter: channelOffset if its item is one of the two given, else 0. */
+    static int routingOffset (W9Device&, int parameter, int itemA, int itemB, int channelOffset);
+
+    /** Reads a knob's parameter and shows it on the knob. */
+    void readKnob (W9Device&, int knob);
+
+    /** The running flag: exactly 1 is running; anything else, 0.9 included, is a fault. */
+    void showRunning (float value);
+
+    /** A knob that only means something while a switch is on: greyed and locked otherwise. */
+    static void setKnobActive (W9Knob&, bool active);
+
+    /** An on/off parameter as the pages read it: its integer part is not 0. */
+    static bool isSet (float value) noexcept { return W9Device::toSelection (value) != 0; }
+
+    static float onOff (bool on) noexcept { return on ? 1.0f : 0.0f; }
+
+    LedComponent runningLamp;
+
+private:
+    void sliderValueChanged (juce::Slider*) override;
+
+    juce::OwnedArray<W9Knob> knobs;
+    juce::OwnedArray<juce::ToggleButton> toggles;
+    juce::OwnedArray<BargraphComponent> inputMeters, outputMeters;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (W9MixerPage)
+};

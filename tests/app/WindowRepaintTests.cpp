@@ -1,0 +1,111 @@
+// A window with nothing to draw lets its repaint timer rest (cmake/patches/juce-vblank-idle.patch).
+// These show that such a window still draws what is asked of it, however it is asked.
+#include "app/GuiTestHelpers.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PaintCounter : public juce::Component
+{
+    int paints = 0;
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll (juce::Colours::darkslategrey);
+    }
+};
+
+// Longer than the 3 s after which an unused window image is released: by then the window has
+// had a timer tick with nothing at all left to do.
+constexpr int idleMs = 3600;
+
+// However the window is asked for work after it went idle, the work must be done within this.
+constexpr int boundedWaitMs = 2000;
+
+struct WakeCase
+{
+    const char* name;
+    std::function<void (PaintCounter&)> ask;
+};
+
+const WakeCase wakeCases[] = {
+    { "RepaintOfTheWholeWindow", [] (PaintCounter& c) { c.repaint(); } },
+    { "RepaintOfOneCorner", [] (PaintCounter& c) { c.repaint (5, 5, 20, 10); } },
+    { "Resize", [] (PaintCounter& c) { c.setSize (c.getWidth() + 40, c.getHeight() + 20); } },
+    { "HiddenAndShownAgain", [] (PaintCounter& c) { c.setVisible (false); c.setVisible (true); } },
+};
+
+struct WindowRepaintTest : public ::testing::TestWithParam<WakeCase>
+{
+    PaintCounter window;
+
+    WindowRepaintTest()
+    {
+        window.setOpaque (true);
+        window.setBounds (60, 60, 240, 160);
+        window.addToDesktop (0);
+        window.setVisible (true);
+    }
+
+    ~WindowRepaintTest() override
+    {
+        window.removeFromDesktop();
+    }
+};
+}
+
+TEST_P (WindowRepaintTest, AnIdleWindowDrawsWhenAskedAgain)
+{
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return window.paints > 0; }, 5000)) << "the window never drew itself";
+
+    // Twice: the window must come back from rest more than once.
+    for (int round = 0; round < 2; ++round)
+    {
+        zvktest::pumpFor (idleMs);
+        const auto before = window.paints;
+
+        GetParam().ask (window);
+
+        EXPECT_TRUE (zvktest::pumpUntil ([&] { return window.paints > before; }, boundedWaitMs))
+            << "no paint within " << boundedWaitMs << " ms after " << idleMs << " ms idle, round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways,
+                          WindowRepaintTest,
+                          ::testing::ValuesIn (wakeCases),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// A vblank callback attached to a window that has gone idle is called from then on, and stops
+// being called once it is detached.
+TEST (WindowVBlankTest, AnAttachmentToAnIdleWindowIsCalled)
+{
+    PaintCounter window;
+    window.setOpaque (true);
+    window.setBounds (60, 60, 240, 160);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return window.paints > 0; }, 5000));
+    zvktest::pumpFor (idleMs);
+
+    int calls = 0;
+    auto attachment = std::make_unique<juce::VBlankAttachment> (&window, [&] { ++calls; });
+
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return calls >= 5; }, boundedWaitMs)) << calls << " calls";
+
+    // It keeps being called while attached, even with nothing to draw.
+    zvktest::pumpFor (idleMs);
+    const auto afterIdle = calls;
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return calls > afterIdle; }, boundedWaitMs));
+
+    attachment.reset();
+    const auto atDetach = calls;
+    zvktest::pumpFor (200);
+    EXPECT_EQ (calls, atDetach);
+
+    window.removeFromDesktop();
+}
