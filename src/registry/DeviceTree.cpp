@@ -392,8 +392,7 @@ void DeviceTree::reconnect (const juce::String& ip, const juce::String& nodeMac)
             const bool otherOnline = mac != nodeMac && (bool) findDeviceNode (mac)[Online_RO];
             auto* existing = getDevice (mac);
 
-            if (! found.answered || otherOnline || (existing != nullptr && existing->isUpdating)
-                || ! answersInHand.insert (mac).second)
+            if (! found.answered || otherOnline || (existing != nullptr && existing->isUpdating) || ! answersInHand.insert (mac).second)
             {
                 finished();
                 return;

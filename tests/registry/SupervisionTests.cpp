@@ -678,8 +678,7 @@ TEST_F (SupervisionTest, AThousandAnswersToOneRequestAreAllFiled)
 
     for (int n = 0; n < numDevices; ++n)
     {
-        auto spec = "browser@" + plantAddress (n) + ":" + std::to_string (tcpPort)
-                  + ",mac=" + juce::String::formatted ("02-5A-56-4C-%02X-%02X", n / 256, n % 256).toStdString() + ",http=none";
+        auto spec = "browser@" + plantAddress (n) + ":" + std::to_string (tcpPort) + ",mac=" + juce::String::formatted ("02-5A-56-4C-%02X-%02X", n / 256, n % 256).toStdString() + ",http=none";
         devsim::DeviceConfig deviceConfig;
         std::string error;
         ASSERT_TRUE (devsim::DeviceConfig::parse (spec, deviceConfig, error)) << error;
