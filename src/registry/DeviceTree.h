@@ -138,6 +138,9 @@ public:
     /** True while an answer of this MAC text is being probed or its device connected. */
     bool isHandlingAnswer (const juce::String& macAddress) const { return answersInHand.count (macAddress) != 0; }
 
+    /** True while a display rebuild waits for the rest of rebuildIntervalMs. */
+    bool isDisplayRebuildPending() const noexcept { return isTimerRunning (rebuildTimer); }
+
     DeviceWorkers& getWorkers() noexcept { return *workers; }
     DeviceReconnector& getReconnector() noexcept { return *reconnector; }
 

@@ -106,8 +106,14 @@ struct SortTermsTest : public ::testing::Test
         tree.addDevice (new ShapedDevice (type, mac (n), v));
     }
 
-    /** Lets the registry's asynchronous rebuild run. */
-    static void settle() { zvktest::pumpFor (30); }
+    /** Lets the registry's asynchronous rebuild run: a rebuild asked for soon after the last
+        one waits for the rest of the registry's rebuild interval.
+    */
+    static void settle (const DeviceTree& tree)
+    {
+        zvktest::pumpFor (30);
+        zvktest::pumpUntil ([&] { return ! tree.isDisplayRebuildPending(); }, 5000);
+    }
 };
 }
 
@@ -175,7 +181,7 @@ TEST_F (SortTermsTest, MissingValuesFormTheNotAvailableGroupWhichCanBeSwitchedOf
 
     auto& term = tree.getSortTerms().getTerm (0);
     term.setFilterType ("Location", true);
-    settle();
+    settle (tree);
 
     EXPECT_EQ (describe (tree.getDisplayTree()), "Studio A{One},N/A{Two}");
     EXPECT_EQ (tree.getDisplayTree()[NodeDescription_RO].toString(), "Location");
@@ -186,11 +192,11 @@ TEST_F (SortTermsTest, MissingValuesFormTheNotAvailableGroupWhichCanBeSwitchedOf
     EXPECT_EQ (group[Value].toString(), "Studio A");
 
     term.setFilterEnabled (entryIndex (term, "Studio A"), false);
-    settle();
+    settle (tree);
     EXPECT_EQ (describe (tree.getDisplayTree()), "N/A{Two}");
 
     term.setFilterEnabled (entryIndex (term, "N/A"), false);
-    settle();
+    settle (tree);
     EXPECT_EQ (describe (tree.getDisplayTree()), "");
 }
 
@@ -203,7 +209,7 @@ TEST_F (SortTermsTest, TheTextNotAvailableJoinsTheDevicesWithoutTheProperty)
 
     auto& term = tree.getSortTerms().getTerm (0);
     term.setFilterType ("Location", true);
-    settle();
+    settle (tree);
 
     EXPECT_EQ (entryNames (term).joinIntoString ("|"), "Rack 2|N/A");   // listed by value, as the groups
     EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 2{Placed},N/A{Literal,Missing}");
@@ -223,7 +229,7 @@ TEST_F (SortTermsTest, GroupsFollowCodePointOrder)
     addDevice (tree, ++n, "Nowhere", { { "Location", "<none>" } });
 
     tree.getSortTerms().getTerm (0).setFilterType ("Location", true);
-    settle();
+    settle (tree);
 
     EXPECT_EQ (describe (tree.getDisplayTree()), "Studio B{D4},Studio b{D2},Zone{D3},annex{D1},N/A{Nowhere}");
 }
@@ -239,20 +245,20 @@ TEST_F (SortTermsTest, TwoTermsNestGroupsAndKeepRegistryOrderBelowThem)
     auto& terms = tree.getSortTerms();
     terms.getTerm (0).setFilterType ("Location", true);
     terms.getTerm (1).setFilterType ("DeviceModel", true);
-    settle();
+    settle (tree);
 
     // Rack 1 has no "X" device and nothing without a model: those groups are pruned.
     EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 1{Y{A2}},Rack 2{X{A1,A3},N/A{A4}}");
 
     auto& second = terms.getTerm (1);
     second.setFilterEnabled (entryIndex (second, "X"), false);
-    settle();
+    settle (tree);
     EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 1{Y{A2}},Rack 2{N/A{A4}}");
 
     // With every model switched off nothing is left, not the devices ungrouped.
     second.setFilterEnabled (entryIndex (second, "Y"), false);
     second.setFilterEnabled (entryIndex (second, "N/A"), false);
-    settle();
+    settle (tree);
     EXPECT_EQ (describe (tree.getDisplayTree()), "");
 }
 
@@ -331,12 +337,12 @@ TEST_F (SortTermsTest, EditingAGroupedPropertyReenablesItsValuesAndResetsLaterTe
     first.setFilterType ("Location", true);
     first.setFilterEnabled (entryIndex (first, "Rack 2"), false);
     terms.getTerm (1).setFilterType ("DeviceModel", true);
-    settle();
+    settle (tree);
     EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 1{X{One}}");
 
     // The property editor writes the display node; the registry mirrors and regroups.
     tree.findDisplayNode (mac (1)).setProperty ("Location", "Rack 3", nullptr);
-    settle();
+    settle (tree);
 
     EXPECT_EQ (entryNames (first).joinIntoString ("|"), "Rack 2|Rack 3");
     EXPECT_FALSE (terms.getTerm (1).isGrouping());
@@ -458,7 +464,7 @@ TEST_F (SortTermsTest, ReconcileKeepsFlagsOfSurvivingValuesAndDropsVanishedOnes)
     names.sort (false);
     EXPECT_EQ (names.joinIntoString ("|"), "New Room|Rack 1|Rack 2(off)");
 
-    settle();
+    settle (tree);
     EXPECT_EQ (describe (tree.getDisplayTree()), "New Room{Three},Rack 1{One}");
 
     // The reconciled terms were written back.
@@ -590,7 +596,7 @@ TEST_F (SortTermsTest, DevicesWithAnEmptyValueJoinTheNotAvailableGroup)
             if (c.switchedOff != nullptr)
                 term.setFilterEnabled (entryIndex (term, c.switchedOff), false);
 
-            settle();
+            settle (tree);
 
             auto names = entryNames (term);
             EXPECT_EQ (names.joinIntoString ("|"), juce::String (c.entries));
@@ -612,7 +618,7 @@ TEST_F (SortTermsTest, AStoredEntryWithoutANameGivesWayToTheNotAvailableGroup)
     DeviceTree tree (dialogs);
     addDevice (tree, 1, "One", { { "Location", "Studio A" } });
     addDevice (tree, 2, "Blank", { { "Location", "" } });
-    settle();
+    settle (tree);
 
     EXPECT_EQ (entryNames (tree.getSortTerms().getTerm (0)).joinIntoString ("|"), "Studio A|N/A");
     EXPECT_EQ (describe (tree.getDisplayTree()), "Studio A{One},N/A{Blank}");
