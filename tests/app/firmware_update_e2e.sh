@@ -58,8 +58,9 @@ if [ "${1:-}" = "--inside" ]; then
         sleep 0.5
     }
 
-    # Picks a file in the program's file chooser: a double click on row $3 of its list (the
-    # files of the home folder, by name).
+    # Picks the file named $1 of the home folder in the program's file chooser: its name typed
+    # into the chooser's "file:" box, then Return. Clicking a row of the list instead picked
+    # whatever the list held at that moment, and under load that was once the other image.
     choose_file()
     {
         local chooser
@@ -68,7 +69,13 @@ if [ "${1:-}" = "--inside" ]; then
         eval "$(xdotool getwindowgeometry --shell "$chooser")"
         echo "file chooser at $X $Y $WIDTH $HEIGHT"
         shot "chooser-$2"
-        xdotool mousemove $((X + 200)) $((Y + 85 + 22 * $3)) click --repeat 2 --delay 80 1
+        click_in "$chooser" $((WIDTH / 2)) $((HEIGHT - 62))
+        sleep 0.3
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 40 "$1"
+        sleep 0.3
+        shot "chooser-typed-$2"
+        xdotool key --clearmodifiers Return
         sleep 0.8
     }
 
@@ -99,7 +106,7 @@ if [ "${1:-}" = "--inside" ]; then
     request_update "$BROWSER_ROW_Y" browser
     confirm "the row's request" browser-1
     confirm "the browser update" browser-2
-    choose_file "$HOME/browser.bin" browser 0
+    choose_file browser.bin browser
     for i in $(seq 1 40); do
         sleep 0.25
         [ "$i" = 6 ] && shot "browser-running"
@@ -109,7 +116,7 @@ if [ "${1:-}" = "--inside" ]; then
     request_update "$W9_ROW_Y" w9
     confirm "the row's request" w9-1
     confirm "the W9 update" w9-2
-    choose_file "$HOME/w9.bin" w9 1
+    choose_file w9.bin w9
     # Its replies come a little late, so the transfer runs long enough to be seen.
     for i in 1 2 3; do
         sleep 1
