@@ -83,6 +83,8 @@ void ConfigurationFlows::saveTo (const DeviceRef<ZVKDevice>& device, const juce:
     auto* pool = &workers;
     ++numRunning;
 
+    // The job and then its completion hold the device object, as the registry's own jobs do:
+    // one replaced meanwhile ends the transfer on its old connection and dies on this thread.
     workers.run ([self, browser, file, pool]() -> DeviceWorkers::Completion {
         juce::StringArray lines;
         bool ok = false;

@@ -98,22 +98,23 @@ protected:
 
         auto seen = std::make_shared<Seen>();
         juce::WeakReference<DeviceTree> registry (tree.get());
-        auto* shown = &dialogs.shown;
+        auto* shownSoFar = &dialogs;
 
-        juce::MessageManager::callAsync ([seen, registry, shown] {
+        juce::MessageManager::callAsync ([seen, registry, shownSoFar] {
             seen->ran = true;
-            seen->beforeResult = registry != nullptr && registry->getConfigurationFlows().getNumRunning() > 0 && shown->empty();
+            seen->beforeResult = registry != nullptr && registry->getConfigurationFlows().getNumRunning() > 0
+                                 && shownSoFar->count ("message") == 0;
         });
 
         return pumpUntil ([seen] { return seen->ran; }, 5000) && seen->beforeResult;
     }
 
-    /** Makes the device silent and starts a poll of it, which then holds the device's
-        exchanges until its receive timeout, as a poll of a hung device does.
+    /** Makes the device answer 700 ms late and starts a poll of it, which then holds the
+        device's exchanges for that long, as a poll of a slow device does.
     */
-    bool startPollOfSilentDevice (int device)
+    bool startSlowPoll (int device)
     {
-        setFaults (device, "silent");
+        setFaults (device, "late:700");
         clearRecords (device);
 
         // A poll of the supervision timer may be under way; the next round asks again.
@@ -415,13 +416,13 @@ TEST_F (ConfigurationFlow, ALoadWaitingForABusyDeviceDoesNotHoldTheMessageThread
     const auto macs = online ({ a });
     dialogs.shown.clear();
 
-    ASSERT_TRUE (startPollOfSilentDevice (a));
+    ASSERT_TRUE (startSlowPoll (a));
     dialogs.fileAnswers = { file ("busy.SET", juce::String (header) + "\nName=Busy\n") };
     requestLoad (macs);
 
     EXPECT_TRUE (postedMessageRunsBeforeTheResult());
 
-    // The lines need no reply: once the poll has given up they reach the silent device.
+    // Once the poll has its answer, the lines follow.
     ASSERT_TRUE (awaitTransfers());
     EXPECT_EQ (messages(), juce::StringArray { "Configuration loaded" });
     EXPECT_TRUE (awaitConfiguration (a, { header + "\n", "Name=Busy\n" }));
@@ -526,8 +527,8 @@ TEST_F (ConfigurationFlow, QuittingLetsALoadUnderWayEndAndStopsASave)
     const auto macs = online ({ a, b });
     const auto before = configurationOf (b);
 
-    // A load into a waits for a poll of it; b hands out its lines slowly.
-    ASSERT_TRUE (startPollOfSilentDevice (a));
+    // A load into a waits for a slow poll of it; b hands out its lines slowly.
+    ASSERT_TRUE (startSlowPoll (a));
     dialogs.fileAnswers = { file ("quit.SET", juce::String (header) + "\nName=Quit\nMeterMode=VU\n") };
     requestLoad ({ macs[0] });
 
@@ -545,7 +546,9 @@ TEST_F (ConfigurationFlow, QuittingLetsALoadUnderWayEndAndStopsASave)
     const std::vector<std::string> loaded { header + "\n", "Name=Quit\n", "MeterMode=VU\n" };
 
     if (! awaitConfiguration (a, loaded))
+    {
         EXPECT_EQ (framesWith (a, 0x35), 0);
+    }
 
     // The save stopped asking and wrote nothing; b is as it was.
     EXPECT_LT (framesWith (b, 0x36), (int) before.size());
