@@ -439,22 +439,28 @@ TEST_F (ConfigurationFlow, TransfersAndThePollsOfTheirDeviceNeverInterleave)
     const auto saved = folder.getChildFile ("polled.SET");
     dialogs.fileAnswers = { saved, file ("polled-in.SET", juce::String (header) + "\nName=Polled\nMeterMode=VU\n") };
 
-    // The registry is asked to poll all the time while each transfer runs.
-    const auto pollWhileTransfersRun = [this] {
+    // Each transfer starts while a poll is under way, and the registry is asked to poll all
+    // the time while it runs.
+    const auto pollAroundTransfer = [this, a] (const std::function<void()>& startTransfer) {
+        const auto sent = requestCount (a);
+        ASSERT_TRUE (pumpUntil ([&] {
+            tree->superviseDevices();
+            return requestCount (a) > sent;
+        }, 5000));
+
+        startTransfer();
+
         for (int i = 0; i < 2000 && tree->getConfigurationFlows().getNumRunning() > 0; ++i)
         {
             tree->superviseDevices();
             pumpFor (2);
         }
+
+        ASSERT_TRUE (awaitTransfers());
     };
 
-    node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
-    pollWhileTransfersRun();
-    ASSERT_TRUE (awaitTransfers());
-
-    requestLoad ({ mac });
-    pollWhileTransfersRun();
-    ASSERT_TRUE (awaitTransfers());
+    pollAroundTransfer ([&] { node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr); });
+    pollAroundTransfer ([&] { requestLoad ({ mac }); });
 
     const std::vector<std::string> loaded { header + "\n", "Name=Polled\n", "MeterMode=VU\n" };
     ASSERT_TRUE (awaitConfiguration (a, loaded));
@@ -487,7 +493,7 @@ TEST_F (ConfigurationFlow, TransfersAndThePollsOfTheirDeviceNeverInterleave)
     EXPECT_EQ (reads.back() - reads.front() + 1, reads.size()) << ::testing::PrintToString (requests);
     EXPECT_EQ (writes.back() - writes.front() + 1, writes.size()) << ::testing::PrintToString (requests);
     EXPECT_EQ (requests[reads.front()].second, 0);
-    EXPECT_GT (others, 0u);
+    EXPECT_GE (others, 2u);
     EXPECT_EQ (violations (a), 0);
 }
 
