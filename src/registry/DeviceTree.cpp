@@ -47,7 +47,6 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     : dialogs (d), options (o),
       deviceChangeDetector ("DevChange", o.deviceEventSource != nullptr ? o.deviceEventSource() : DeviceChangeDetector::createSystemSource())
 {
-    workers = std::make_unique<DeviceWorkers>();
     reconnector = std::make_unique<DeviceReconnector> (registryTree, [this] (const juce::String& ip, const juce::String& mac) {
         reconnect (ip, mac);
     });

@@ -266,8 +266,8 @@ private:
     std::mutex alarmLock;
     std::vector<PendingAlarm> pendingAlarms;
     std::unique_ptr<DeviceReconnector> reconnector;
-    std::unique_ptr<DeviceWorkers> workers;
-    ConfigurationFlows configurationFlows { dialogs };
+    std::unique_ptr<DeviceWorkers> workers { std::make_unique<DeviceWorkers>() };
+    ConfigurationFlows configurationFlows { dialogs, *workers, [this] (ZVKDevice* d) { return owningPointerFor (d); } };
     DeviceChangeDetector deviceChangeDetector;
     EventLog eventLog { dialogs };
     std::unique_ptr<FirmwareUpdates> firmwareUpdates;

@@ -12,7 +12,20 @@ juce::File startFolder()
 }
 }
 
-ConfigurationFlows::ConfigurationFlows (UserDialogs& d) : dialogs (d) {}
+/** The devices of one load that have not ended yet, and whether all so far succeeded. Only
+    completions, on the message thread, look at it.
+*/
+struct ConfigurationFlows::LoadRun
+{
+    size_t remaining = 0;
+    bool ok = true;
+};
+
+ConfigurationFlows::ConfigurationFlows (UserDialogs& d, DeviceWorkers& w, OwnerLookup o)
+    : dialogs (d), workers (w), owners (std::move (o))
+{
+}
+
 ConfigurationFlows::~ConfigurationFlows() = default;
 
 //==============================================================================
@@ -58,15 +71,45 @@ void ConfigurationFlows::saveWithExtension (const DeviceRef<ZVKDevice>& device, 
 
 void ConfigurationFlows::saveTo (const DeviceRef<ZVKDevice>& device, const juce::File& file)
 {
-    juce::StringArray lines;
-    bool ok = false;
+    auto browser = usableBrowserDevice (device);
 
-    // The file is written only once the device has handed out its whole configuration.
-    if (auto* browser = usableBrowserDevice (device))
-        ok = ConfigurationTransfer::readConfiguration (*browser, lines) && ConfigurationFile::writeConfigurationFile (lines, file);
-
-    if (! ok)
+    if (browser == nullptr)
+    {
         report (errorMessage);
+        return;
+    }
+
+    juce::WeakReference<ConfigurationFlows> self (this);
+    auto* pool = &workers;
+    ++numRunning;
+
+    // The job and then its completion hold the device object, as the registry's own jobs do:
+    // one replaced meanwhile ends the transfer on its old connection and dies on this thread.
+    workers.run ([self, browser, file, pool]() -> DeviceWorkers::Completion {
+        juce::StringArray lines;
+        bool ok = false;
+
+        {
+            const auto lock = browser->lockExchanges();
+
+            // A quit stops the reading: the device is only asked, never changed, by a save.
+            if (! browser->isUpdating)
+                ok = ConfigurationTransfer::readConfiguration (*browser, lines, [pool] { return pool->isStopping(); });
+        }
+
+        // The file is written only once the device has handed out its whole configuration.
+        ok = ok && ConfigurationFile::writeConfigurationFile (lines, file);
+
+        return [self, browser, ok] {
+            if (self == nullptr)
+                return;
+
+            --self->numRunning;
+
+            if (! ok)
+                self->report (errorMessage);
+        };
+    });
 }
 
 //==============================================================================
@@ -83,26 +126,53 @@ void ConfigurationFlows::loadConfigurations (std::vector<DeviceRef<ZVKDevice>> d
 
 void ConfigurationFlows::loadFrom (const juce::File& file, const std::vector<DeviceRef<ZVKDevice>>& devices)
 {
-    bool ok = true;
+    auto run = std::make_shared<LoadRun>();
+    std::vector<std::shared_ptr<BrowserDevice>> usable;
 
     for (const auto& device : devices)
     {
-        // Read afresh for every device, as the file may change between two of them.
-        juce::StringArray lines;
-
-        if (! ConfigurationFile::readConfigurationFile (file, lines))
-        {
-            ok = false;
-            continue;
-        }
-
-        auto* browser = usableBrowserDevice (device);
-
-        if (browser == nullptr || ! ConfigurationTransfer::writeConfiguration (*browser, lines))
-            ok = false;
+        if (auto browser = usableBrowserDevice (device))
+            usable.push_back (std::move (browser));
+        else
+            run->ok = false;
     }
 
-    report (ok ? loadedMessage : errorMessage);
+    if (usable.empty())
+    {
+        report (run->ok ? loadedMessage : errorMessage);
+        return;
+    }
+
+    juce::WeakReference<ConfigurationFlows> self (this);
+    run->remaining = usable.size();
+    ++numRunning;
+
+    // Every device has a job of its own: a slow one does not hold up the others, and the
+    // message waits for the last of them.
+    for (auto& browser : usable)
+    {
+        workers.run ([self, browser, file, run]() -> DeviceWorkers::Completion {
+            // Read afresh for every device, as the file may change between two of them.
+            juce::StringArray lines;
+            bool ok = ConfigurationFile::readConfigurationFile (file, lines);
+
+            if (ok)
+            {
+                const auto lock = browser->lockExchanges();
+                ok = ! browser->isUpdating && ConfigurationTransfer::writeConfiguration (*browser, lines);
+            }
+
+            return [self, browser, run, ok] {
+                run->ok = run->ok && ok;
+
+                if (--run->remaining > 0 || self == nullptr)
+                    return;
+
+                --self->numRunning;
+                self->report (run->ok ? loadedMessage : errorMessage);
+            };
+        });
+    }
 }
 
 //==============================================================================
@@ -129,13 +199,14 @@ void ConfigurationFlows::report (const juce::String& message)
     dialogs.showMessage ("ZVK Remote", message);
 }
 
-BrowserDevice* ConfigurationFlows::usableBrowserDevice (const DeviceRef<ZVKDevice>& device)
+std::shared_ptr<BrowserDevice> ConfigurationFlows::usableBrowserDevice (const DeviceRef<ZVKDevice>& device) const
 {
-    auto* browser = dynamic_cast<BrowserDevice*> (device.get());
+    auto* object = device.get();
 
     // A running firmware update owns the device's connection until it ends.
-    if (browser == nullptr || browser->isUpdating)
-        return nullptr;
+    if (object == nullptr || object->isUpdating || owners == nullptr)
+        return {};
 
-    return browser;
+    // An object the registry no longer files has been replaced or cleared away.
+    return std::dynamic_pointer_cast<BrowserDevice> (owners (object));
 }

@@ -2,7 +2,8 @@
 
 #include "comms/DeviceText.h"
 
-bool ConfigurationTransfer::readConfiguration (BrowserDevice& device, juce::StringArray& lines)
+bool ConfigurationTransfer::readConfiguration (BrowserDevice& device, juce::StringArray& lines,
+                                               const std::function<bool()>& shouldStop)
 {
     lines.clearQuick();
     const auto lock = device.lockExchanges();
@@ -11,12 +12,15 @@ bool ConfigurationTransfer::readConfiguration (BrowserDevice& device, juce::Stri
     bool more = false;
     bool ok = false;
 
-    // A device that kept saying "more" would hold the message thread for ever; one that is
-    // still not done after this many lines has handed out no configuration worth keeping.
+    // A device that kept saying "more" would hold its thread (and quitting) for ever; one that
+    // is still not done after this many lines has handed out no configuration worth keeping.
     constexpr int maxLines = 10000;
 
     do
     {
+        if (shouldStop != nullptr && shouldStop())
+            return false;
+
         juce::String text;
         ok = device.readConfigurationLine (first, text, more);
         first = false;

@@ -4,6 +4,8 @@
 #include "update/ConfigurationFile.h"
 #include "update/ConfigurationFlows.h"
 
+#include <thread>
+
 using namespace zvktest;
 using namespace DeviceIds;
 
@@ -84,6 +86,50 @@ protected:
         return configurationOf (device) == lines;
     }
 
+    /** Posts a message to the message thread and waits (bounded) until it has run; true when
+        it ran while a save or load was still under way and before any result was shown.
+    */
+    bool postedMessageRunsBeforeTheResult()
+    {
+        struct Seen
+        {
+            bool ran = false, beforeResult = false;
+        };
+
+        auto seen = std::make_shared<Seen>();
+        juce::WeakReference<DeviceTree> registry (tree.get());
+        auto* shownSoFar = &dialogs;
+
+        juce::MessageManager::callAsync ([seen, registry, shownSoFar] {
+            seen->ran = true;
+            seen->beforeResult = registry != nullptr && registry->getConfigurationFlows().getNumRunning() > 0
+                                 && shownSoFar->count ("message") == 0;
+        });
+
+        return pumpUntil ([seen] { return seen->ran; }, 5000) && seen->beforeResult;
+    }
+
+    /** Makes the device answer 700 ms late and starts a poll of it, which then holds the
+        device's exchanges for that long, as a poll of a slow device does.
+    */
+    bool startSlowPoll (int device)
+    {
+        setFaults (device, "late:700");
+        clearRecords (device);
+
+        // A poll of the supervision timer may be under way; the next round asks again.
+        return pumpUntil ([this, device] {
+            tree->superviseDevices();
+            return requestCount (device) > 0;
+        }, 5000);
+    }
+
+    /** Waits (bounded) until every save and load started has shown its result. */
+    bool awaitTransfers (int timeoutMs = 5000)
+    {
+        return pumpUntil ([this] { return tree->getConfigurationFlows().getNumRunning() == 0; }, timeoutMs);
+    }
+
     int framesWith (int device, int command)
     {
         int n = 0;
@@ -127,6 +173,7 @@ TEST_F (ConfigurationFlow, AThreeLineFileLoadsIntoTwoDevicesThreeFramesEach)
 
     dialogs.fileAnswers = { file ("studio.SET", juce::String (header) + "\nName=Studio\nGain=-6.0\n") };
     requestLoad (macs);
+    ASSERT_TRUE (awaitTransfers());
 
     ASSERT_EQ (dialogs.count ("open"), 1);
     EXPECT_EQ (dialogs.shown[0].title, "Load Configuration file...");
@@ -159,6 +206,7 @@ TEST_F (ConfigurationFlow, OneFailedDeviceMakesTheMessageTheErrorWhileTheOthersS
 
     dialogs.fileAnswers = { file ("two.SET", juce::String (header) + "\nName=Two\n") };
     requestLoad (macs);
+    ASSERT_TRUE (awaitTransfers());
 
     EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" });
 
@@ -198,6 +246,7 @@ TEST_F (ConfigurationFlow, FilesThatCannotLoadSendNothingAndSayWhy)
         dialogs.shown.clear();
         dialogs.fileAnswers = { f };
         requestLoad (macs);
+        ASSERT_TRUE (awaitTransfers());
 
         EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" }) << f.getFileName();
 
@@ -220,6 +269,7 @@ TEST_F (ConfigurationFlow, CancellingTheChooserDoesNothingAndEmptiesTheList)
 
     dialogs.fileAnswers = { std::nullopt };
     requestLoad (macs);
+    ASSERT_TRUE (awaitTransfers());
 
     EXPECT_EQ (dialogs.count ("open"), 1);
     EXPECT_TRUE (messages().isEmpty());
@@ -241,6 +291,7 @@ TEST_F (ConfigurationFlow, SavingWritesTheDevicesLinesAndReplacesAnOlderFile)
                                           "and over several lines\nthree\nfour\nfive\nsix\nseven\n");
     dialogs.fileAnswers = { target };
     nodeA.setProperty (DeviceSaveConfig_RO, true, nullptr);
+    ASSERT_TRUE (awaitTransfers());
 
     ASSERT_EQ (dialogs.count ("save"), 1);
     EXPECT_EQ (dialogs.shown[0].title, "Save Configuration file...");
@@ -269,6 +320,7 @@ TEST_F (ConfigurationFlow, AFailedDeviceReadWritesNoFileAndSaysSo)
     const auto target = folder.getChildFile ("never.SET");
     dialogs.fileAnswers = { target };
     nodeA.setProperty (DeviceSaveConfig_RO, true, nullptr);
+    ASSERT_TRUE (awaitTransfers());
 
     EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" });
     EXPECT_FALSE (target.exists());
@@ -290,7 +342,8 @@ TEST_F (ConfigurationFlow, ADeviceReplacedWhileTheChooserIsOpenCountsAsFailed)
     };
 
     LateDialogs late;
-    ConfigurationFlows flows (late);
+    DeviceWorkers workers (1);
+    ConfigurationFlows flows (late, workers, [] (ZVKDevice*) { return std::shared_ptr<ZVKDevice>(); });
     const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-0B");
     auto device = connectBrowser (a);
 
@@ -300,6 +353,7 @@ TEST_F (ConfigurationFlow, ADeviceReplacedWhileTheChooserIsOpenCountsAsFailed)
 
     const auto target = folder.getChildFile ("late.SET");
     late.pending (target);
+    ASSERT_TRUE (pumpUntil ([&] { return flows.getNumRunning() == 0; }, 5000));
 
     EXPECT_FALSE (target.exists());
     ASSERT_EQ (late.count ("message"), 1);
@@ -314,6 +368,7 @@ TEST_F (ConfigurationFlow, ANameWithoutTheExtensionGetsItAndAnExistingFileIsAske
     // A new name: saved with the extension added, no question.
     dialogs.fileAnswers = { folder.getChildFile ("rack") };
     node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    ASSERT_TRUE (awaitTransfers());
     EXPECT_TRUE (folder.getChildFile ("rack.SET").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("rack").exists());
     EXPECT_EQ (dialogs.count ("question"), 0);
@@ -323,6 +378,7 @@ TEST_F (ConfigurationFlow, ANameWithoutTheExtensionGetsItAndAnExistingFileIsAske
     dialogs.fileAnswers = { folder.getChildFile ("rack") };
     dialogs.twoButtonAnswers = { false };
     node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    ASSERT_TRUE (awaitTransfers());
     ASSERT_EQ (dialogs.count ("question"), 1);
     EXPECT_EQ (dialogs.shown.back().message, "rack.SET already exists. Do you want to replace it?");
     EXPECT_EQ (existing.loadFileAsString(), "keep me\n");
@@ -330,6 +386,179 @@ TEST_F (ConfigurationFlow, ANameWithoutTheExtensionGetsItAndAnExistingFileIsAske
     dialogs.fileAnswers = { folder.getChildFile ("rack") };
     dialogs.twoButtonAnswers = { true };
     node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    ASSERT_TRUE (awaitTransfers());
     EXPECT_TRUE (existing.loadFileAsString().startsWith ("# NQP4 Configuration File"));
     EXPECT_TRUE (messages().isEmpty());
+}
+
+//==============================================================================
+TEST_F (ConfigurationFlow, ASaveFromASilentDeviceDoesNotHoldTheMessageThread)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-30");
+    auto nodeA = node (online ({ a })[0]);
+    setFaults (a, "silent");
+    dialogs.shown.clear();
+
+    const auto target = folder.getChildFile ("silent.SET");
+    dialogs.fileAnswers = { target };
+    nodeA.setProperty (DeviceSaveConfig_RO, true, nullptr);
+
+    EXPECT_TRUE (postedMessageRunsBeforeTheResult());
+
+    ASSERT_TRUE (awaitTransfers());
+    EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" });
+    EXPECT_FALSE (target.exists());
+}
+
+TEST_F (ConfigurationFlow, ALoadWaitingForABusyDeviceDoesNotHoldTheMessageThread)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-31");
+    const auto macs = online ({ a });
+    dialogs.shown.clear();
+
+    ASSERT_TRUE (startSlowPoll (a));
+    dialogs.fileAnswers = { file ("busy.SET", juce::String (header) + "\nName=Busy\n") };
+    requestLoad (macs);
+
+    EXPECT_TRUE (postedMessageRunsBeforeTheResult());
+
+    // Once the poll has its answer, the lines follow.
+    ASSERT_TRUE (awaitTransfers());
+    EXPECT_EQ (messages(), juce::StringArray { "Configuration loaded" });
+    EXPECT_TRUE (awaitConfiguration (a, { header + "\n", "Name=Busy\n" }));
+}
+
+TEST_F (ConfigurationFlow, TransfersAndThePollsOfTheirDeviceNeverInterleave)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-32");
+    const auto mac = online ({ a })[0];
+    const auto before = configurationOf (a);
+    setFaults (a, "late:15");
+    clearRecords (a);
+
+    const auto saved = folder.getChildFile ("polled.SET");
+    dialogs.fileAnswers = { saved, file ("polled-in.SET", juce::String (header) + "\nName=Polled\nMeterMode=VU\n") };
+
+    // Each transfer starts while a poll is under way, and the registry is asked to poll all
+    // the time while it runs.
+    const auto pollAroundTransfer = [this, a] (const std::function<void()>& startTransfer) {
+        const auto sent = requestCount (a);
+        ASSERT_TRUE (pumpUntil ([&] {
+            tree->superviseDevices();
+            return requestCount (a) > sent;
+        }, 5000));
+
+        startTransfer();
+
+        for (int i = 0; i < 2000 && tree->getConfigurationFlows().getNumRunning() > 0; ++i)
+        {
+            tree->superviseDevices();
+            pumpFor (2);
+        }
+
+        ASSERT_TRUE (awaitTransfers());
+    };
+
+    pollAroundTransfer ([&] { node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr); });
+    pollAroundTransfer ([&] { requestLoad ({ mac }); });
+
+    const std::vector<std::string> loaded { header + "\n", "Name=Polled\n", "MeterMode=VU\n" };
+    ASSERT_TRUE (awaitConfiguration (a, loaded));
+    EXPECT_TRUE (messages().contains ("Configuration loaded"));
+
+    std::string expected;
+
+    for (auto& l : before)
+        expected += l;
+
+    EXPECT_EQ (saved.loadFileAsString().toStdString(), expected);
+
+    // Each transfer is one unbroken run of its own requests; polls come only before or after.
+    const auto requests = requestsOf (a);
+    std::vector<size_t> reads, writes;
+    size_t others = 0;
+
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        if (requests[i].first == 0x36)
+            reads.push_back (i);
+        else if (requests[i].first == 0x35)
+            writes.push_back (i);
+        else
+            ++others;
+    }
+
+    ASSERT_EQ (reads.size(), before.size());
+    ASSERT_EQ (writes.size(), loaded.size());
+    EXPECT_EQ (reads.back() - reads.front() + 1, reads.size()) << ::testing::PrintToString (requests);
+    EXPECT_EQ (writes.back() - writes.front() + 1, writes.size()) << ::testing::PrintToString (requests);
+    EXPECT_EQ (requests[reads.front()].second, 0);
+    EXPECT_GE (others, 2u);
+    EXPECT_EQ (violations (a), 0);
+}
+
+TEST_F (ConfigurationFlow, ADeviceReplacedDuringASaveEndsItOnItsOldConnection)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-33");
+    const auto mac = online ({ a })[0];
+    auto* old = tree->getDevice (mac);
+    setFaults (a, "late:40");
+    clearRecords (a);
+
+    const auto target = folder.getChildFile ("replaced.SET");
+    dialogs.fileAnswers = { target };
+    node (mac).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    ASSERT_TRUE (awaitRequests (a, 1));
+
+    // The same MAC text again, as a reboot at another address would bring: a new object.
+    online ({ a });
+    EXPECT_NE (tree->getDevice (mac), old);
+
+    ASSERT_TRUE (awaitTransfers());
+    EXPECT_TRUE (messages().isEmpty());
+
+    std::string expected;
+
+    for (auto& l : configurationOf (a))
+        expected += l;
+
+    EXPECT_EQ (target.loadFileAsString().toStdString(), expected);
+    EXPECT_EQ (violations (a), 0);
+}
+
+TEST_F (ConfigurationFlow, QuittingLetsALoadUnderWayEndAndStopsASave)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-34");
+    const auto b = addBrowser ("browser,mac=02-5A-56-4B-01-35");
+    const auto macs = online ({ a, b });
+    const auto before = configurationOf (b);
+
+    // A load into a waits for a slow poll of it; b hands out its lines slowly.
+    ASSERT_TRUE (startSlowPoll (a));
+    dialogs.fileAnswers = { file ("quit.SET", juce::String (header) + "\nName=Quit\nMeterMode=VU\n") };
+    requestLoad ({ macs[0] });
+
+    setFaults (b, "late:200");
+    clearRecords (b);
+    const auto target = folder.getChildFile ("quit-save.SET");
+    dialogs.fileAnswers = { target };
+    node (macs[1]).setProperty (DeviceSaveConfig_RO, true, nullptr);
+    ASSERT_TRUE (awaitRequests (b, 1));
+
+    tree.reset();
+
+    // No device is left with part of a file: a has all of it (or, had its job not started
+    // before the quit, nothing at all).
+    const std::vector<std::string> loaded { header + "\n", "Name=Quit\n", "MeterMode=VU\n" };
+
+    if (! awaitConfiguration (a, loaded))
+    {
+        EXPECT_EQ (framesWith (a, 0x35), 0);
+    }
+
+    // The save stopped asking and wrote nothing; b is as it was.
+    EXPECT_LT (framesWith (b, 0x36), (int) before.size());
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (configurationOf (b), before);
+    EXPECT_EQ (violations (a) + violations (b), 0);
 }

@@ -103,6 +103,7 @@ TEST_F (ConfigurationMenu, SaveOneDeviceThenLoadTheFileIntoTwo)
     select ({ macA });
     dialogs.fileAnswers = { saved };
     choose (macA, saveConfiguration);
+    ASSERT_TRUE (pumpUntil ([&] { return tree->getConfigurationFlows().getNumRunning() == 0; }, 5000));
 
     ASSERT_EQ (dialogs.count ("save"), 1);
     ASSERT_TRUE (saved.existsAsFile());
