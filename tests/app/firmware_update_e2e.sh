@@ -80,7 +80,7 @@ if [ "${1:-}" = "--inside" ]; then
     }
 
     # Asks for an update from the context menu of the row at y (window coordinates; the rows
-    # of the default grouping: "All", then the W9, then the browser device).
+    # of the default grouping: "All", then the W9, then the browser device, as stored).
     request_update()
     {
         click_in "$main" 200 "$1" 1
@@ -175,6 +175,17 @@ cleanup()
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# Both devices are known from an earlier run, W9 first: the rows follow the stored order, not
+# the order in which the two happen to answer.
+mkdir -p "$config/ZVK Remote"
+cat > "$config/ZVK Remote/ZVKRemote.xml" << XML
+<?xml version="1.0" encoding="UTF-8"?>
+<Devices>
+  <W9 DeviceName="Studio A" IPAddress="10.77.0.11" MacAddress="02-5A-56-4B-00-11" Online_RO="0"/>
+  <Browser DeviceName="Rack Left" IPAddress="10.77.0.13" MacAddress="02-5A-56-4B-00-13" Online_RO="0"/>
+</Devices>
+XML
 
 "$tool" w9 "$home/w9.bin" --seed 9 > "$work/w9.expected"
 "$tool" browser "$home/browser.bin" raw:5:300000 hex:100000 --seed 4 > "$work/browser.expected"
