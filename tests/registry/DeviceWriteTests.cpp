@@ -1,6 +1,7 @@
 #include "DeviceSimulator.h"
 #include "registry/DevicePropertyEdits.h"
 #include "registry/DeviceTree.h"
+#include "registry/FirmwareUpdates.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace
 /** The registry against simulated devices on loopback addresses of this process, all on one
     ephemeral TCP port; devices arrive as discovery answers handed in by the test.
 */
-struct PropertyWriteTest : public ::testing::Test
+struct DeviceWriteTest : public ::testing::Test
 {
     zvktest::ScopedConfigFolder config;
     zvktest::FakeDialogs dialogs;
@@ -120,7 +121,7 @@ struct PropertyWriteTest : public ::testing::Test
 }
 
 //==============================================================================
-TEST_F (PropertyWriteTest, AWriteWaitingForAHungDeviceLeavesTheMessageThreadFreeAndPutsTheStoredValueBack)
+TEST_F (DeviceWriteTest, AWriteWaitingForAHungDeviceLeavesTheMessageThreadFreeAndPutsTheStoredValueBack)
 {
     startWith ("browser", 11, "prop=Location=Rack 1");
     auto* device = tree->getDevice (mac (11));
@@ -153,7 +154,7 @@ TEST_F (PropertyWriteTest, AWriteWaitingForAHungDeviceLeavesTheMessageThreadFree
     EXPECT_TRUE (dialogs.shown[0].message.contains ("Rack 9")) << dialogs.shown[0].message;
 }
 
-TEST_F (PropertyWriteTest, EditsInARowReachTheDeviceInTheOrderMade)
+TEST_F (DeviceWriteTest, EditsInARowReachTheDeviceInTheOrderMade)
 {
     // clang-format off
     const struct { const char* kind; const char* property; const char* extra; const char* query; } cases[] = {
@@ -195,4 +196,34 @@ TEST_F (PropertyWriteTest, EditsInARowReachTheDeviceInTheOrderMade)
         EXPECT_EQ (tree->findDeviceNode (mac (host))[c.property].toString(), "Edit 5");
         EXPECT_TRUE (dialogs.shown.empty());
     }
+}
+
+TEST_F (DeviceWriteTest, AnUpdateModeRequestWaitingForAHungW9LeavesTheMessageThreadFreeAndItsFailureIsLogged)
+{
+    startWith ("w9", 41);
+    auto* device = tree->getDevice (mac (41));
+    ASSERT_NE (device, nullptr);
+
+    command ("fault 0 silent");
+    OtherUser reader (*device, true);
+    ASSERT_TRUE (reader.holding.load());
+
+    tree->findDisplayNode (mac (41)).setProperty (DeviceWantsUpdate_RO, true, nullptr);
+
+    const auto log = tree->getEventLog().getFile();
+    const auto failed = [&] { return log.existsAsFile() && log.loadFileAsString().contains ("Update mode request failed"); };
+
+    // A message posted after the request ran while the request still waited for the W9.
+    auto postedRan = std::make_shared<std::optional<bool>>();
+    juce::MessageManager::callAsync ([this, postedRan, failed] {
+        *postedRan = ! failed() && tree->getFirmwareUpdates().getW9Updater().getRequested().contains (mac (41));
+    });
+
+    // The read fails and closes the connection; the request then cannot go out.
+    ASSERT_TRUE (zvktest::pumpUntil (failed, 10000));
+    ASSERT_TRUE (postedRan->has_value());
+    EXPECT_TRUE (postedRan->value());
+
+    EXPECT_FALSE (tree->getFirmwareUpdates().getW9Updater().getRequested().contains (mac (41)));
+    EXPECT_FALSE (tree->findDisplayNode (mac (41)).hasProperty (DeviceWantsUpdate_RO));
 }
