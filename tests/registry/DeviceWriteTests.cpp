@@ -1,6 +1,7 @@
 #include "DeviceSimulator.h"
 #include "registry/DevicePropertyEdits.h"
 #include "registry/DeviceTree.h"
+#include "registry/DeviceWorkers.h"
 #include "registry/FirmwareUpdates.h"
 #include "support/TestHelpers.h"
 
@@ -177,15 +178,19 @@ TEST_F (DeviceWriteTest, EditsInARowReachTheDeviceInTheOrderMade)
         auto* device = tree->getDevice (mac (host));
         ASSERT_NE (device, nullptr);
         command ("clear 0");
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree->getWorkers().getNumOutstanding() == 0; }, 5000));
 
         {
             // While the connection is busy, the edits pile up; they must still leave in order.
+            // Workers waiting side by side for one connection would take it in any order, so
+            // only one write at a time is handed to them.
             OtherUser busy (*device, false);
 
             for (int i = 1; i <= 5; ++i)
                 tree->findDisplayNode (mac (host)).setProperty (c.property, "Edit " + juce::String (i), nullptr);
 
-            EXPECT_GT (writesInHand(), 0);
+            EXPECT_EQ (writesInHand(), 5);
+            EXPECT_EQ (tree->getWorkers().getNumOutstanding(), 1);
         }
 
         ASSERT_TRUE (waitForWrites());
