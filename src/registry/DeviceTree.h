@@ -111,8 +111,9 @@ public:
 
     //==============================================================================
     /** Connects a device that answered at ip with its MAC text and model code: a W9 for the
-        model code "PLV2", a browser device for any other. Discovery answers and devices added
-        by address take this path alike.
+        model code "PLV2", a browser device for any other, with the exchanges on the calling
+        thread. Discovery answers and devices added by address make the same choices on the
+        workers (handleAnswer, connectAddedDevice).
     */
     bool connectDevice (const juce::String& ipAddress, const juce::String& macAddress, const juce::String& modelCode);
 
