@@ -1,7 +1,6 @@
 #include "app/MainContentComponent.h"
 
 #include "app/AddDeviceDialog.h"
-#include "app/DeviceAddressProbe.h"
 #include "app/PrefsDialog.h"
 #include "app/RemoteColours.h"
 #include "editors/BrowserEmulation.h"
@@ -97,7 +96,12 @@ MainContentComponent::~MainContentComponent()
     displayTree.removeListener (this);
     settingsTree.removeListener (this);
     deviceTree->removeListener (this);
+
+    // Additions still being asked end here, unanswered, with the registry's workers.
     deviceTree.reset();
+
+    if (numAddsInHand > 0)
+        juce::MouseCursor::hideWaitCursor();
 
     aboutBox.dismiss();
 }
@@ -146,24 +150,40 @@ void MainContentComponent::showAddDeviceDialog()
 
                       const auto address = safeDialog->getAddress();
 
-                      // Asking the device blocks; let the dialog leave the screen first.
-                      juce::MessageManager::callAsync ([safeThis, address] {
-                          if (safeThis != nullptr && address.isNotEmpty())
-                              safeThis->addDeviceAt (address);
-                      });
+                      if (safeThis != nullptr && address.isNotEmpty())
+                          safeThis->addDeviceAt (address);
                   });
 }
 
-bool MainContentComponent::addDeviceAt (const juce::String& ipAddress)
+void MainContentComponent::addDeviceAt (const juce::String& ipAddress, std::function<void (bool)> done)
 {
-    juce::MouseCursor::showWaitCursor();
-    const auto found = DeviceAddressProbe::probe (ipAddress, deviceTree->getOptions().devicePort);
-    juce::MouseCursor::hideWaitCursor();
+    // A hint only: the window goes on answering while the device is asked.
+    if (numAddsInHand++ == 0)
+        juce::MouseCursor::showWaitCursor();
 
+    const auto port = deviceTree->getOptions().devicePort;
+    juce::Component::SafePointer<MainContentComponent> safeThis (this);
+
+    // A silent or vanished address holds a worker for up to the connect limit and timeouts;
+    // quitting meanwhile gives up the connect, and the answer then goes nowhere.
+    deviceTree->getWorkers().run ([ipAddress, port, safeThis, done]() -> DeviceWorkers::Completion {
+        const auto found = DeviceAddressProbe::probe (ipAddress, port);
+
+        return [ipAddress, found, safeThis, done] {
+            if (safeThis != nullptr)
+                safeThis->addressAnswered (ipAddress, found, done);
+        };
+    });
+}
+
+void MainContentComponent::addressAnswered (const juce::String& ipAddress, const DeviceAddressProbe& found,
+                                            std::function<void (bool)> done)
+{
     if (! found.answered)
     {
         dialogs.showMessage ("ZVK Remote", "No device answered at " + ipAddress + ".");
-        return false;
+        addFinished (false, done);
+        return;
     }
 
     // A device that is connected already stays as it is: connecting it again would log a
@@ -173,10 +193,25 @@ bool MainContentComponent::addDeviceAt (const juce::String& ipAddress)
     {
         const auto name = known[DeviceName].toString();
         dialogs.showMessage ("ZVK Remote", "The device at " + ipAddress + (name.isNotEmpty() ? " (" + name + ")" : juce::String()) + " is already in the list.");
-        return false;
+        addFinished (false, done);
+        return;
     }
 
-    return deviceTree->connectDevice (ipAddress, found.macAddress, found.modelCode);
+    juce::Component::SafePointer<MainContentComponent> safeThis (this);
+
+    deviceTree->connectAddedDevice (ipAddress, found.macAddress, found.modelCode, [safeThis, done] (bool connected) {
+        if (safeThis != nullptr)
+            safeThis->addFinished (connected, done);
+    });
+}
+
+void MainContentComponent::addFinished (bool connected, const std::function<void (bool)>& done)
+{
+    if (--numAddsInHand == 0)
+        juce::MouseCursor::hideWaitCursor();
+
+    if (done != nullptr)
+        done (connected);
 }
 
 //==============================================================================

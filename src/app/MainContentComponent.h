@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DeviceAddressProbe.h"
 #include "app/FocusRings.h"
 #include "app/JuceGui.h"
 #include "app/ZVKImageButton.h"
@@ -72,10 +73,14 @@ public:
     /** Adds the device at an address typed by the user, as if it had answered discovery:
         it is asked for its model code and MAC address and then connected like any device
         that answered. When nothing answers, or the device is in the list and online already,
-        a box says so and nothing else changes. Blocks while the device is asked, for up to
-        the connect limit and the timeouts. Returns true when a device was connected.
+        a box says so and nothing else changes. The device is asked on the registry's workers
+        and the window stays usable meanwhile; done, if given, is called on the message thread
+        with true when a device was connected (never once this component has gone).
     */
-    bool addDeviceAt (const juce::String& ipAddress);
+    void addDeviceAt (const juce::String& ipAddress, std::function<void (bool connected)> done = {});
+
+    /** Additions by address still being asked or connected. */
+    int getNumAddsInHand() const noexcept { return numAddsInHand; }
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
@@ -94,6 +99,9 @@ private:
     void updateNotice();
     void closeEditor (const juce::String& macAddress);
     static void bringProgramWindowsForward();
+    void addressAnswered (const juce::String& ipAddress, const DeviceAddressProbe& found,
+                          std::function<void (bool)> done);
+    void addFinished (bool connected, const std::function<void (bool)>& done);
 
     //==============================================================================
     UserDialogs& dialogs;
@@ -108,6 +116,7 @@ private:
     std::unique_ptr<DeviceView> deviceView;
     juce::ValueTree displayTree;   // our own handle: listeners belong to the handle
     juce::ValueTree settingsTree;   // likewise, for the notice's word on discovery
+    int numAddsInHand = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

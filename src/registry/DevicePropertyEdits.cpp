@@ -3,12 +3,16 @@
 #include "comms/ZVKDevice.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
+#include "registry/DeviceWorkers.h"
 #include "registry/UserDialogs.h"
 #include "view/SplitCamelCase.h"
 
 using namespace DeviceIds;
 
-DevicePropertyEdits::DevicePropertyEdits (UserDialogs& d) : dialogs (d) {}
+DevicePropertyEdits::DevicePropertyEdits (UserDialogs& d, DeviceWorkers& w, NodeFinder finder)
+    : dialogs (d), workers (w), findDisplayNode (std::move (finder))
+{
+}
 
 DevicePropertyEdits::~DevicePropertyEdits()
 {
@@ -16,7 +20,7 @@ DevicePropertyEdits::~DevicePropertyEdits()
 }
 
 void DevicePropertyEdits::propertyChanged (juce::ValueTree& node, const juce::Identifier& property,
-                                           const juce::var& previous, ZVKDevice* device)
+                                           const juce::var& previous, std::shared_ptr<ZVKDevice> device)
 {
     // Our own putting back of a refused value goes nowhere.
     if (restoring || ! DeviceTree::editableProperties().contains (property) || ! node.hasProperty (property))
@@ -42,29 +46,120 @@ void DevicePropertyEdits::propertyChanged (juce::ValueTree& node, const juce::Id
         return;
     }
 
-    if (! device->setProperty (property.toString(), value))
-        refuse (node, property, previous, "the device did not answer.");
+    const auto mac = node[MacAddress].toString();
+    auto& queue = writes[mac];
+
+    // Until the device has answered, the value it holds is the one shown before the first of
+    // the writes still in hand.
+    auto& held = queue.held[property.toString()];
+
+    if (held.writesInHand++ == 0)
+        held.value = previous;
+
+    queue.waiting.push_back ({ std::move (device), property, value });
+    ++numWritesInHand;
+
+    if (! queue.running)
+        startNextWrite (mac);
+}
+
+void DevicePropertyEdits::startNextWrite (const juce::String& mac)
+{
+    auto& queue = writes[mac];
+
+    if (queue.waiting.empty())
+    {
+        queue.running = false;
+
+        if (queue.held.empty())
+            writes.erase (mac);
+
+        return;
+    }
+
+    queue.running = true;
+    auto write = std::move (queue.waiting.front());
+    queue.waiting.pop_front();
+
+    // Two writes of one device on two workers could reach it in either order: the next one
+    // starts when this one's outcome is in.
+    workers.run ([this, mac, write]() -> DeviceWorkers::Completion {
+        juce::String why;
+
+        {
+            const auto lock = write.device->lockExchanges();
+
+            // An update may have started while the write waited; the device then takes nothing.
+            if (write.device->isUpdating)
+                why = "its firmware is being updated.";
+            else if (! write.device->setProperty (write.property.toString(), write.value))
+                why = "the device did not answer.";
+        }
+
+        return [this, mac, write, why] { writeFinished (mac, write, why); };
+    });
+}
+
+void DevicePropertyEdits::writeFinished (const juce::String& mac, const Write& write, const juce::String& why)
+{
+    --numWritesInHand;
+    auto& queue = writes[mac];
+    const auto name = write.property.toString();
+    auto& held = queue.held[name];
+
+    if (why.isEmpty())
+        held.value = write.value;
+
+    auto node = findDisplayNode (mac);
+
+    // A later edit of the property is on its way and shown: only the last outcome decides what
+    // the node shows.
+    if (--held.writesInHand <= 0)
+    {
+        const auto stored = held.value;
+        queue.held.erase (name);
+
+        if (why.isNotEmpty() && node.isValid())
+            putBack (node, write.property, stored);
+    }
+
+    if (why.isNotEmpty())
+        tellUser (node, mac, write.property, write.value, why);
+
+    // A device that stops answering fails every write still waiting for it: one box says so
+    // once the last of them is through.
+    if (queue.waiting.empty() && ! pendingReasons.isEmpty())
+        triggerAsyncUpdate();
+
+    startNextWrite (mac);
 }
 
 void DevicePropertyEdits::refuse (juce::ValueTree& node, const juce::Identifier& property,
                                   const juce::var& previous, const juce::String& why)
 {
     const auto refused = node[property].toString();
+    putBack (node, property, previous);
+    tellUser (node, node[MacAddress].toString(), property, refused, why);
+    triggerAsyncUpdate();
+}
 
-    {
-        const juce::ScopedValueSetter<bool> puttingBack (restoring, true);
+void DevicePropertyEdits::putBack (juce::ValueTree& node, const juce::Identifier& property, const juce::var& stored)
+{
+    const juce::ScopedValueSetter<bool> puttingBack (restoring, true);
 
-        if (previous.isVoid())
-            node.removeProperty (property, nullptr);
-        else
-            node.setProperty (property, previous, nullptr);
-    }
+    if (stored.isVoid())
+        node.removeProperty (property, nullptr);
+    else
+        node.setProperty (property, stored, nullptr);
+}
 
-    const auto label = node[DeviceName].toString().isNotEmpty() ? node[DeviceName].toString()
-                                                                : node[MacAddress].toString();
+void DevicePropertyEdits::tellUser (const juce::ValueTree& node, const juce::String& mac, const juce::Identifier& property,
+                                    const juce::String& refused, const juce::String& why)
+{
+    const auto name = node.isValid() ? node[DeviceName].toString() : juce::String();
+    const auto label = name.isNotEmpty() ? name : mac;
 
     pendingReasons.add (splitCamelCase (property.toString()) + " of " + label + " not changed to \"" + refused + "\": " + why.substring (0, 1).toLowerCase() + why.substring (1));
-    triggerAsyncUpdate();
 }
 
 void DevicePropertyEdits::handleAsyncUpdate()

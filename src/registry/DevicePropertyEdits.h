@@ -2,6 +2,12 @@
 
 #include "registry/JuceCore.h"
 
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+class DeviceWorkers;
 class UserDialogs;
 class ZVKDevice;
 
@@ -9,31 +15,73 @@ class ZVKDevice;
 
     An edit of a property that devices mark editable is sent to the device. When the device is
     offline, busy with a firmware update, refuses the value or does not take it, the node gets
-    back the value it held before and the user is told why (one box for all the edits refused
-    in one go): the tree never shows a value the device does not hold.
+    back the value the device holds and the user is told why (one box for all the edits refused
+    in one go): the tree never keeps showing a value the device does not hold.
+
+    Refusals that need no traffic are immediate. The writes themselves run on the registry's
+    workers, one at a time per device and in the order the user made them; their outcome
+    reaches the tree on the message thread.
 */
 class DevicePropertyEdits : private juce::AsyncUpdater
 {
 public:
-    explicit DevicePropertyEdits (UserDialogs& dialogs);
+    /** Finds the display node of a MAC text now; nodes are remade by every rebuild. */
+    using NodeFinder = std::function<juce::ValueTree (const juce::String& macAddress)>;
+
+    DevicePropertyEdits (UserDialogs& dialogs, DeviceWorkers& workers, NodeFinder findDisplayNode);
     ~DevicePropertyEdits() override;
 
     /** A property of a device's display node has changed from previous (void when the node did
         not have it). device is the device's live object, or null when it has none.
     */
     void propertyChanged (juce::ValueTree& node, const juce::Identifier& property,
-                          const juce::var& previous, ZVKDevice* device);
+                          const juce::var& previous, std::shared_ptr<ZVKDevice> device);
 
     /** The reasons of the edits refused since the last box, in the order they came. */
     const juce::StringArray& getPendingReasons() const noexcept { return pendingReasons; }
 
+    /** Writes queued or under way; lets tests wait for their outcome. */
+    int getNumWritesInHand() const noexcept { return numWritesInHand; }
+
 private:
+    struct Write
+    {
+        std::shared_ptr<ZVKDevice> device;
+        juce::Identifier property;
+        juce::String value;
+    };
+
+    /** What the device holds of a property that has writes in hand. */
+    struct Held
+    {
+        juce::var value;
+        int writesInHand = 0;
+    };
+
+    /** The writes of one MAC text: one runs at a time, the others wait in order. */
+    struct DeviceWrites
+    {
+        std::deque<Write> waiting;
+        bool running = false;
+        std::map<juce::String, Held> held;
+    };
+
+    void startNextWrite (const juce::String& macAddress);
+    void writeFinished (const juce::String& macAddress, const Write& write, const juce::String& why);
+
     void refuse (juce::ValueTree& node, const juce::Identifier& property, const juce::var& previous,
                  const juce::String& why);
+    void putBack (juce::ValueTree& node, const juce::Identifier& property, const juce::var& stored);
+    void tellUser (const juce::ValueTree& node, const juce::String& macAddress, const juce::Identifier& property,
+                   const juce::String& refused, const juce::String& why);
     void handleAsyncUpdate() override;
 
     UserDialogs& dialogs;
+    DeviceWorkers& workers;
+    NodeFinder findDisplayNode;
     juce::StringArray pendingReasons;
+    std::map<juce::String, DeviceWrites> writes;
+    int numWritesInHand = 0;
     bool restoring = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevicePropertyEdits)

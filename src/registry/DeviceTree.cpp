@@ -53,7 +53,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
     settings = std::make_unique<ZVKApplicationProperties>();
     firmwareUpdates = std::make_unique<FirmwareUpdates> (*this, dialogs, eventLog);
-    propertyEdits = std::make_unique<DevicePropertyEdits> (dialogs);
+    propertyEdits = std::make_unique<DevicePropertyEdits> (dialogs, *workers, [this] (const juce::String& mac) { return findDisplayNode (mac); });
     groupComparator = std::make_unique<GroupComparator>();
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
@@ -120,6 +120,12 @@ ZVKDevice* DeviceTree::getDevice (const juce::String& macAddress) const
 {
     const auto it = devices.find (macAddress);
     return it != devices.end() ? it->second.get() : nullptr;
+}
+
+std::shared_ptr<ZVKDevice> DeviceTree::getSharedDevice (const juce::String& macAddress) const
+{
+    const auto it = devices.find (macAddress);
+    return it != devices.end() ? it->second : nullptr;
 }
 
 juce::Array<juce::Identifier>& DeviceTree::editableProperties()
@@ -399,6 +405,24 @@ void DeviceTree::reconnect (const juce::String& ip, const juce::String& nodeMac)
 
             connectAnswer (ip, mac, found.modelCode, finished);
         };
+    });
+}
+
+void DeviceTree::connectAddedDevice (const juce::String& ip, const juce::String& mac, const juce::String& modelCode,
+                                     std::function<void (bool)> done)
+{
+    if (! answersInHand.insert (mac).second)
+    {
+        workers->post ([done] { done (true); });
+        return;
+    }
+
+    connectAnswer (ip, mac, modelCode, [this, mac, done] {
+        // The user waits for this one device: it is filed now, not with the next rebuild.
+        if (! waitingArrivals.empty())
+            rebuildNow();
+
+        done (getDevice (mac) != nullptr);
     });
 }
 
@@ -907,12 +931,12 @@ void DeviceTree::mirrorDisplayNode (juce::ValueTree& node, const juce::Identifie
         break;
     }
 
-    auto* device = getDevice (mac);
+    auto device = getSharedDevice (mac);
 
     if (device != nullptr)
         actOnRequest (node, property, *device);
 
-    propertyEdits->propertyChanged (node, property, previous, device);
+    propertyEdits->propertyChanged (node, property, previous, std::move (device));
 }
 
 void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& property, ZVKDevice& device)

@@ -95,6 +95,11 @@ public:
     /** The device object for a MAC text, or null. */
     ZVKDevice* getDevice (const juce::String& macAddress) const;
 
+    /** The same, shared: a job on the workers keeps the object alive with it until the job's
+        completion has run on the message thread.
+    */
+    std::shared_ptr<ZVKDevice> getSharedDevice (const juce::String& macAddress) const;
+
     /** Files a device that has come online; the registry takes ownership. */
     void addDevice (ZVKDevice* device);
 
@@ -106,8 +111,9 @@ public:
 
     //==============================================================================
     /** Connects a device that answered at ip with its MAC text and model code: a W9 for the
-        model code "PLV2", a browser device for any other. Discovery answers and devices added
-        by address take this path alike.
+        model code "PLV2", a browser device for any other, with the exchanges on the calling
+        thread. Discovery answers and devices added by address make the same choices on the
+        workers (handleAnswer, connectAddedDevice).
     */
     bool connectDevice (const juce::String& ipAddress, const juce::String& macAddress, const juce::String& modelCode);
 
@@ -135,6 +141,15 @@ public:
     void handleAnswer (const juce::String& ipAddress, const juce::String& macAddress,
                        std::function<void()> finished = {});
 
+    /** Connects a device that the user added by address and that answered with mac and
+        modelCode, as connectDevice would, with the exchanges on the workers. done runs on the
+        message thread once the device is filed and shown (true) or could not connect (false).
+        While an answer of this MAC text is in hand already, that answer files the device and
+        done is told true at once.
+    */
+    void connectAddedDevice (const juce::String& ipAddress, const juce::String& macAddress,
+                             const juce::String& modelCode, std::function<void (bool connected)> done);
+
     /** True while an answer of this MAC text is being probed or its device connected. */
     bool isHandlingAnswer (const juce::String& macAddress) const { return answersInHand.count (macAddress) != 0; }
 
@@ -143,6 +158,7 @@ public:
 
     DeviceWorkers& getWorkers() noexcept { return *workers; }
     DeviceReconnector& getReconnector() noexcept { return *reconnector; }
+    DevicePropertyEdits& getPropertyEdits() noexcept { return *propertyEdits; }
 
     //==============================================================================
     juce::ValueTree findDeviceNode (const juce::String& macAddress) const;

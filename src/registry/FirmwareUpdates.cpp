@@ -42,15 +42,42 @@ void FirmwareUpdates::updateRequested (juce::ValueTree& node, ZVKDevice& device)
 
         w9Updater.requestUpdate (*w9);
 
-        // A W9 that never hears the request would never come back in update mode, and every
-        // other requested W9 would wait for it for good.
-        if (! w9->setUpdateMode (true))
+        // The request waits for the W9's connection, which a poll or an editor page may hold
+        // for up to its timeouts: it leaves from a worker.
+        auto owner = registry.getSharedDevice (w9->getMacAddress());
+
+        if (owner.get() != w9)
         {
-            w9Updater.withdrawRequest (*w9);
-            node.removeProperty (DeviceWantsUpdate_RO, nullptr);
-            eventLog.logEvent (*w9, "Update mode request failed", EventLog::fault);
+            updateModeRequestFailed (*w9);
+            return;
         }
+
+        registry.getWorkers().run ([this, owner]() -> DeviceWorkers::Completion {
+            const bool sent = owner->setUpdateMode (true);
+
+            return [this, owner, sent] {
+                if (! sent)
+                    if (auto* requested = dynamic_cast<W9Device*> (owner.get()))
+                        updateModeRequestFailed (*requested);
+            };
+        });
     }
+}
+
+void FirmwareUpdates::updateModeRequestFailed (W9Device& device)
+{
+    // A W9 that never hears the request would never come back in update mode, and every
+    // other requested W9 would wait for it for good.
+    w9Updater.withdrawRequest (device);
+
+    if (auto node = registry.findDisplayNode (device.getMacAddress()); node.isValid())
+        node.removeProperty (DeviceWantsUpdate_RO, nullptr);
+
+    eventLog.logEvent (device, "Update mode request failed", EventLog::fault);
+
+    // The others may have come back in update mode meanwhile and waited only for this one.
+    if (w9Updater.getNumReady() > 0 && w9Updater.allDevicesReady())
+        w9Updater.startUpdates();
 }
 
 void FirmwareUpdates::w9InUpdateMode (W9Device& device)
@@ -123,8 +150,17 @@ void FirmwareUpdates::updateFinished (BrowserDevice* device, UpdateBrowserFThrea
     // The thread has shown the failure box itself.
     recordOutcome (*device, node, thread != nullptr && thread->succeeded());
 
-    if (device->isConnected())
-        device->setUpdateMode (false);
+    // Sent from a worker: an editor may hold the connection for up to its timeouts.
+    if (auto owner = registry.getSharedDevice (device->getMacAddress()); owner.get() == device)
+    {
+        registry.getWorkers().run ([owner]() -> DeviceWorkers::Completion {
+            if (owner->isConnected())
+                owner->setUpdateMode (false);
+
+            // Released on the message thread, where the registry may have let go of it.
+            return [owner] {};
+        });
+    }
 }
 
 void FirmwareUpdates::recordOutcome (ZVKDevice& device, juce::ValueTree& node, bool worked)

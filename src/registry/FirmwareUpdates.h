@@ -36,6 +36,9 @@ private:
     void updateProgress (BrowserDevice* device, const juce::String& section, int percent) override;
     void updateFinished (BrowserDevice* device, UpdateBrowserFThread* thread) override;
 
+    /** A W9 did not take the request to restart into its update mode. */
+    void updateModeRequestFailed (W9Device& device);
+
     /** Marks the node and logs the end of an update. */
     void recordOutcome (ZVKDevice& device, juce::ValueTree& node, bool worked);
 

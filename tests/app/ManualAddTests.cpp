@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 using namespace DeviceIds;
@@ -76,6 +78,11 @@ struct ManualAddTest : public ::testing::Test
             ASSERT_TRUE (simulator->start (&error)) << error;
         }
 
+        openContent();
+    }
+
+    void openContent()
+    {
         DeviceTree::Options o;
         o.devicePort = tcpPort != 0 ? tcpPort : 1;
         o.discoveryPort = 0;
@@ -84,6 +91,15 @@ struct ManualAddTest : public ::testing::Test
     }
 
     juce::ValueTree node (int host) { return content->getDeviceTree().findDeviceNode (mac (host)); }
+
+    /** Adds the device at an address as "Add" does and waits (bounded) for the outcome. */
+    bool add (const juce::String& ipAddress)
+    {
+        auto outcome = std::make_shared<std::optional<bool>>();
+        content->addDeviceAt (ipAddress, [outcome] (bool connected) { *outcome = connected; });
+        EXPECT_TRUE (zvktest::pumpUntil ([&] { return outcome->has_value(); }, 15000)) << ipAddress;
+        return outcome->value_or (false);
+    }
 };
 }
 
@@ -105,7 +121,7 @@ TEST_F (ManualAddTest, AnAnsweringDeviceJoinsLikeADiscoveredOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.kind);
-        EXPECT_TRUE (content->addDeviceAt (address (c.host)));
+        EXPECT_TRUE (add (address (c.host)));
 
         const auto added = node (c.host);
         ASSERT_TRUE (added.isValid());
@@ -128,7 +144,7 @@ TEST_F (ManualAddTest, AnAnsweringDeviceJoinsLikeADiscoveredOne)
     {
         SCOPED_TRACE (juce::String ("again: ") + c.kind);
         dialogs.shown.clear();
-        EXPECT_FALSE (content->addDeviceAt (address (c.host)));
+        EXPECT_FALSE (add (address (c.host)));
         ASSERT_EQ (dialogs.shown.size(), 1u);
         EXPECT_TRUE (dialogs.shown[0].message.contains ("already in the list")) << dialogs.shown[0].message;
         EXPECT_TRUE (dialogs.shown[0].message.contains (address (c.host)));
@@ -151,7 +167,7 @@ TEST_F (ManualAddTest, NoAnswerShowsABoxAndChangesNothing)
         SCOPED_TRACE (host);
         dialogs.shown.clear();
 
-        EXPECT_FALSE (content->addDeviceAt (address (host)));
+        EXPECT_FALSE (add (address (host)));
 
         ASSERT_EQ (dialogs.shown.size(), 1u);
         EXPECT_EQ (dialogs.shown[0].title, "ZVK Remote");
@@ -196,4 +212,61 @@ TEST_F (ManualAddTest, TheDialogsAddButtonAddsTheDeviceAtTheTypedAddress)
     EXPECT_TRUE (zvktest::pumpUntil ([&] { return node (31).isValid(); }, 10000));
     EXPECT_EQ (node (31).getType(), W9);
     EXPECT_TRUE (dialogs.shown.empty());
+}
+
+TEST_F (ManualAddTest, AskingASilentAddressLeavesTheWindowFreeUntilTheBoxSaysSo)
+{
+    addSimulated ("browser", 41, "fault=silent");
+    start();
+
+    auto outcome = std::make_shared<std::optional<bool>>();
+    content->addDeviceAt (address (41), [outcome] (bool connected) { *outcome = connected; });
+
+    // A message posted after "Add" runs while the device is still being asked.
+    auto postedRan = std::make_shared<std::optional<bool>>();
+    juce::MessageManager::callAsync ([this, outcome, postedRan] {
+        *postedRan = ! outcome->has_value() && content->getNumAddsInHand() == 1 && dialogs.shown.empty();
+    });
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return outcome->has_value(); }, 15000));
+    ASSERT_TRUE (postedRan->has_value());
+    EXPECT_TRUE (postedRan->value());
+
+    EXPECT_FALSE (outcome->value());
+    EXPECT_EQ (content->getNumAddsInHand(), 0);
+    ASSERT_EQ (dialogs.shown.size(), 1u);
+    EXPECT_EQ (dialogs.shown[0].message, "No device answered at " + address (41) + ".");
+    EXPECT_EQ (content->getDeviceTree().getRegistryTree().getNumChildren(), 0);
+}
+
+TEST_F (ManualAddTest, ClosingTheWindowWhileADeviceIsAskedIsSafeAndShowsNothing)
+{
+    // clang-format off
+    const struct { const char* what; const char* extra; int host; } cases[] = {
+        { "a silent address",     "fault=silent", 51 },
+        { "an answering device",  "",             52 },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+        addSimulated ("browser", c.host, c.extra);
+
+    start();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dialogs.shown.clear();
+
+        if (content == nullptr)
+            openContent();
+
+        auto outcome = std::make_shared<std::optional<bool>>();
+        content->addDeviceAt (address (c.host), [outcome] (bool connected) { *outcome = connected; });
+        content.reset();
+
+        zvktest::pumpFor (300);
+        EXPECT_FALSE (outcome->has_value());
+        EXPECT_TRUE (dialogs.shown.empty());
+    }
 }

@@ -1,4 +1,5 @@
 #include "app/MainContentTestFixture.h"
+#include "registry/DevicePropertyEdits.h"
 #include "view/DeviceViewEditor.h"
 #include "view/DeviceViewItem.h"
 #include "view/DeviceViewPropertyEditor.h"
@@ -44,6 +45,9 @@ struct PropertyEditTest : public MainContentTest
         ASSERT_NE (editor, nullptr);
         editor->setText (text, false);
         label->hideEditor (false);
+
+        // The writes run on the registry's workers; what the panel shows follows their outcome.
+        EXPECT_TRUE (zvktest::pumpUntil ([&] { return registry().getPropertyEdits().getNumWritesInHand() == 0; }, 5000));
         zvktest::pumpFor (30);
     }
 

@@ -1,4 +1,5 @@
 #include "registry/DeviceTree.h"
+#include "registry/DevicePropertyEdits.h"
 #include "registry/TreeFiles.h"
 #include "support/FakeDevice.h"
 #include "support/TestHelpers.h"
@@ -36,6 +37,13 @@ struct DeviceTreeTest : public ::testing::Test
             names.add (e.getAttributeName (i));
 
         return names;
+    }
+
+    /** Waits (bounded) for the writes of edits to reach their devices, and for the box. */
+    static void waitForWrites (DeviceTree& tree)
+    {
+        EXPECT_TRUE (zvktest::pumpUntil ([&] { return tree.getPropertyEdits().getNumWritesInHand() == 0; }, 5000));
+        zvktest::pumpFor (30);
     }
 };
 }
@@ -185,6 +193,7 @@ TEST_F (DeviceTreeTest, EditablePropertiesAreForwardedToTheDevice)
     ASSERT_TRUE (DeviceTree::editableProperties().contains (juce::Identifier ("Location")));
 
     tree.findDisplayNode ("00-00-00-00-00-05").setProperty ("Location", "Rack 9", nullptr);
+    waitForWrites (tree);
 
     EXPECT_EQ (browser->valueOf ("Location"), "Rack 9");
     EXPECT_EQ (tree.findDeviceNode ("00-00-00-00-00-05")["Location"].toString(), "Rack 9");
@@ -238,7 +247,7 @@ TEST_F (DeviceTreeTest, AnEditTheDeviceDoesNotTakeShowsTheStoredValueAgainAndSay
         device->isUpdating = c.updating;
 
         tree.findDisplayNode (mac).setProperty (property, c.value, nullptr);
-        zvktest::pumpFor (30);
+        waitForWrites (tree);
         device->isUpdating = false;
 
         const bool taken = juce::String (c.reason).isEmpty();
@@ -271,6 +280,53 @@ TEST_F (DeviceTreeTest, AnEditTheDeviceDoesNotTakeShowsTheStoredValueAgainAndSay
     zvktest::pumpUntil ([&] { return tree.getNumSaves() > savesBefore; }, 2000);
     EXPECT_FALSE (knownDevices().loadFileAsString().contains ("Sixteen chars!!!"));
     EXPECT_TRUE (knownDevices().loadFileAsString().contains ("Fifteen chars!!"));
+}
+
+TEST_F (DeviceTreeTest, OfSeveralWritesOfOnePropertyTheLastOutcomeDecidesWhatTheTreeShows)
+{
+    // clang-format off
+    const struct { const char* what; const char* edits; const char* failing; const char* shown; int boxes; } cases[] = {
+        { "all taken",                   "Rack 2|Rack 3", "",       "Rack 3", 0 },
+        { "the last fails",              "Rack 2|Rack 3", "Rack 3", "Rack 2", 1 },
+        { "the first fails",             "Rack 2|Rack 3", "Rack 2", "Rack 3", 1 },
+        { "both fail",                   "Rack 2|Rack 3", "Rack 2|Rack 3", "Rack 1", 1 },
+        { "a taken one between failures", "Rack 2|Rack 3|Rack 4", "Rack 2|Rack 4", "Rack 3", 1 },
+    };
+    // clang-format on
+
+    DeviceTree tree (dialogs);
+    int host = 0x60;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dialogs.shown.clear();
+
+        const auto mac = juce::String::formatted ("00-00-00-00-00-%02X", host++);
+        auto* device = new FakeDevice ("Browser", mac);
+        device->failingValues = juce::StringArray::fromTokens (c.failing, "|", {});
+        tree.addDevice (device);
+
+        // The edits pile up behind a busy connection, as when the user types faster than
+        // the device answers.
+        {
+            const auto busy = device->lockExchanges();
+
+            for (const auto& value : juce::StringArray::fromTokens (c.edits, "|", {}))
+                tree.findDisplayNode (mac).setProperty ("Location", value, nullptr);
+        }
+
+        waitForWrites (tree);
+
+        EXPECT_EQ (device->writes.joinIntoString (","), "Location=" + juce::StringArray::fromTokens (c.edits, "|", {}).joinIntoString (",Location="));
+        EXPECT_EQ (tree.findDisplayNode (mac)["Location"].toString(), c.shown);
+        EXPECT_EQ (tree.findDeviceNode (mac)["Location"].toString(), c.shown);
+        EXPECT_EQ (device->valueOf ("Location"), c.shown);
+        ASSERT_EQ ((int) dialogs.shown.size(), c.boxes);
+
+        for (const auto& value : juce::StringArray::fromTokens (c.failing, "|", {}))
+            EXPECT_TRUE (dialogs.shown[0].message.contains (value)) << dialogs.shown[0].message;
+    }
 }
 
 TEST_F (DeviceTreeTest, AnEditOfAKnownDeviceNotSeenThisRunIsPutBack)

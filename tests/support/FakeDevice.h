@@ -44,7 +44,7 @@ public:
     {
         writes.add (name + "=" + value);
 
-        if (failWrites || whyRefused (name, value).isNotEmpty())
+        if (failWrites || failingValues.contains (value) || whyRefused (name, value).isNotEmpty())
             return false;
 
         return ZVKDevice::setProperty (name, value);
@@ -76,6 +76,7 @@ public:
     juce::StringArray writes;
     bool online = true;
     bool failWrites = false;   // as a device that stops answering would
+    juce::StringArray failingValues;   // values whose writes alone fail; set before editing
     int polls = 0;
 };
 }
