@@ -273,7 +273,7 @@ TEST_F (W9PresetsTest, NameRepliesAreShownUpToTheirFirstZeroByte)
     {
         SCOPED_TRACE (c.shown);
         setName (6, c.reply);
-        page.refresh();
+        refreshNow (page);
         EXPECT_EQ (page.getNameLabel (6).getText(), c.shown);
     }
 }
@@ -289,7 +289,7 @@ TEST_F (W9PresetsTest, AConfirmedNameReachesTheDevice)
     EXPECT_EQ (takeRequests(), Requests ({ "write name 3" }));
     EXPECT_EQ (nameOnDevice (3), "Drama Mix");
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (page.getNameLabel (3).getText(), "Drama Mix");
 }
 
@@ -319,7 +319,7 @@ TEST_F (W9PresetsTest, TypingIsNotLostAcrossARefresh)
     pumpFor (60);
     EXPECT_EQ (nameOnDevice (3), "Half typed");
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (page.getNameLabel (3).getText(), "Half typed");
 }
 
@@ -337,7 +337,7 @@ TEST_F (W9PresetsTest, AnOpenSelectorMenuHoldsTheRefreshBack)
     setName (2, "Behind The Menu");
     takeRequests();
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (requests(), Requests());
     EXPECT_EQ (page.getSelector (2).getText(), "<none>");
     EXPECT_EQ (page.getNameLabel (2).getText(), "Preset 2");
@@ -345,7 +345,7 @@ TEST_F (W9PresetsTest, AnOpenSelectorMenuHoldsTheRefreshBack)
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 1000));
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (takeRequests(), presetsTick());
     EXPECT_EQ (page.getSelector (2).getText(), "GPI 4");
     EXPECT_EQ (page.getNameLabel (2).getText(), "Behind The Menu");
@@ -401,7 +401,7 @@ TEST_F (W9SetupTest, BindingShowsNetworkAndVersionsOnceAndRefreshes)
 
     // The versions and addresses are not asked for again by the page's ticks.
     takeRequests();
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (takeRequests(), setupTick);
     EXPECT_EQ (page.getRefreshInterval(), 500);
 
@@ -492,7 +492,7 @@ TEST_F (W9SetupTest, LampsShowOnOrTheCross)
     {
         set (1029, c.dhcp);
         set (1035, c.broadcast);
-        page.refresh();
+        refreshNow (page);
         EXPECT_EQ (page.getDhcpLamp().getState(), c.dhcpState) << c.dhcp;
         EXPECT_EQ (page.getBroadcastLamp().getState(), c.broadcastState) << c.broadcast;
     }
@@ -504,7 +504,7 @@ TEST_F (W9SetupTest, AValueWithoutItemShowsAnEmptyBoxAndIsNotWrittenBack)
     auto& box = page.getSelector (SetupComponent::outputRouting);
 
     set (1025, 5.0f);
-    page.refresh();
+    refreshNow (page);
     pumpFor (60);
 
     EXPECT_EQ (box.getText(), "");
@@ -513,7 +513,7 @@ TEST_F (W9SetupTest, AValueWithoutItemShowsAnEmptyBoxAndIsNotWrittenBack)
 
     // Back to a real routing: shown, and written back once as any change from the device.
     set (1025, 2.0f);
-    page.refresh();
+    refreshNow (page);
     pumpFor (60);
     EXPECT_EQ (box.getSelectedId(), 2);
     EXPECT_EQ (count (takeRequests(), "write 1025 2"), 1);
@@ -523,12 +523,12 @@ TEST_F (W9SetupTest, AnUnansweringDeviceEmptiesTheBoxesAndCrossesTheLampsWithout
 {
     auto& page = openSetup();
     set (1029, 1.0f);
-    page.refresh();
+    refreshNow (page);
     ASSERT_EQ (page.getDhcpLamp().getState(), LedComponent::on);
     takeRequests();
 
     setFaults (sim, "silent");
-    page.refresh();
+    refreshNow (page);
     pumpFor (60);
 
     for (auto s : { SetupComponent::inputRouting, SetupComponent::outputRouting, SetupComponent::audioSync,

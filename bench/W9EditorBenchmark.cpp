@@ -1,0 +1,131 @@
+// The W9 editor against a simulated W9 that answers every request late (100 ms by default), on
+// loopback: how long the message thread is held at a stretch, and its busy share, while a page
+// ticks. Each page is watched twice: with its exchanges in place on the message thread, and on
+// device workers as the program runs them. A 1 ms probe timer notes the longest gap between its
+// callbacks; the busy share is the time the thread spent outside its event loop's waits.
+// Usage: zvk_bench_w9_editor [seconds per run] [late ms]      (run it under xvfb-run)
+// A run in which the simulator reports a protocol violation prints FAILED and exits with 1.
+#include "DeviceSimulator.h"
+#include "LoopIdleMeter.h"
+#include "PlantProbe.h"
+#include "comms/W9EthernetDevice.h"
+#include "editors/w9/W9Editor.h"
+#include "registry/DeviceWorkers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+int failed (const std::string& why)
+{
+    std::printf ("\nbenchmark FAILED: %s\n", why.c_str());
+    return 1;
+}
+
+long long requestCount (devsim::DeviceSimulator& simulator)
+{
+    long long n = 0;
+    simulator.withDevice (0, [&n] (devsim::SimulatedDevice& d) { n = d.requestCount; });
+    return n;
+}
+
+/** Pumps the message loop until done() or the time is up. */
+bool pumpUntil (const std::function<bool()>& done, double seconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+}
+
+int main (int argc, char** argv)
+{
+    const auto seconds = argc > 1 ? std::clamp (std::atof (argv[1]), 1.0, 60.0) : 4.0;
+    const auto lateMs = argc > 2 ? std::clamp (std::atoi (argv[2]), 0, 2000) : 100;
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    LoopIdleMeter::watchThisThread();
+
+    devsim::DeviceSimulator::Options options;
+    options.udpPort = -1;
+    devsim::DeviceSimulator simulator (options);
+    devsim::DeviceConfig config;
+    std::string error;
+
+    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0", config, error) || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
+        return failed ("cannot start the simulator: " + error);
+
+    DeviceWorkers workers (4);
+    auto device = std::make_shared<W9EthernetDevice> ("127.0.0.1", "", simulator.getTcpPort (0));
+
+    if (! device->isConnected())
+        return failed ("cannot connect to the simulator");
+
+    // An idle loop with the probe alone, for scale.
+    {
+        PlantProbe probe;
+        probe.start();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        const auto idle = probe.calibration();
+        std::printf ("idle loop, probe alone: median gap %.1f ms, longest %.1f ms, busy %.1f %%\n",
+                     1e3 * idle.medianGap, 1e3 * idle.longestGap, 100.0 * idle.idleBusyShare);
+    }
+
+    simulator.command ("fault 0 late:" + std::to_string (lateMs));
+    std::printf ("simulated W9 answering %d ms late, %.0f s per run\n\n", lateMs, seconds);
+
+    const struct
+    {
+        const char* name;
+        int tab;
+    } pages[] = { { "Status", W9Component::statusTab }, { "Upmix", W9Component::upmixTab }, { "Presets", W9Component::presetsTab } };
+
+    for (auto& page : pages)
+    {
+        for (const bool onWorkers : { false, true })
+        {
+            const auto before = requestCount (simulator);
+            PlantProbe probe;
+            PlantProbe::Result result;
+
+            {
+                W9Editor editor ({}, {}, device.get(), onWorkers ? &workers : nullptr);
+                editor.getComponent().setCurrentTabIndex (page.tab);
+
+                probe.start();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (1000.0 * seconds));
+                result = probe.stop();
+            }
+
+            // A tick still out on a worker ends there; its result is dropped.
+            if (! pumpUntil ([&] { return workers.getNumOutstanding() == 0; }, 10.0))
+                return failed ("the workers did not come back");
+
+            if (! device->isConnected())
+                return failed ("the device dropped its connection");
+
+            std::printf ("%-8s %-26s longest message-thread stall %7.1f ms, busy %5.1f %%, %lld requests\n", page.name,
+                         onWorkers ? "exchanges on the workers:" : "exchanges in place:", 1e3 * result.longestStall,
+                         100.0 * result.busyShare, requestCount (simulator) - before);
+        }
+    }
+
+    if (const auto violations = simulator.getViolationCount(); violations > 0)
+        return failed ("the simulator saw " + std::to_string (violations) + " protocol violations:\n" + simulator.command ("violations"));
+
+    workers.stop();
+    device.reset();
+    simulator.stop();
+    std::printf ("\nsimulator protocol violations: 0\n");
+    return 0;
+}
