@@ -13,8 +13,18 @@
 #include "registry/DeviceWorkers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
+
+namespace juce
+{
+// The message loop's own step (juce_events): what MessageManager::runDispatchLoop repeats.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -31,20 +41,51 @@ long long requestCount (devsim::DeviceSimulator& simulator)
     return n;
 }
 
-/** Pumps the message loop until done() or the time is up. */
-bool pumpUntil (const std::function<bool()>& done, double seconds)
+/** Runs the message loop's own step until done() or the time is up: a step waits in the loop's
+    poll, so that the idle meter sees the waits. The end comes as a message posted by a thread of
+    its own, which also runs atTimeUp: while a page ticks in place, JUCE's message queue never
+    runs dry (every tick outlasts the page's interval, so the next timer message is always
+    there), control never comes back here, and a timer of ours would never be called.
+*/
+bool runLoopUntil (const std::function<bool()>& done, double seconds, const std::function<void()>& atTimeUp = {})
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
+    std::mutex lock;
+    std::condition_variable stop;
+    bool finished = false, ranOut = false;
+    std::atomic<bool> posted { false };
 
-    while (! done())
+    std::thread alarm ([&] {
+        std::unique_lock<std::mutex> l (lock);
+
+        if (! stop.wait_for (l, std::chrono::duration<double> (seconds), [&] { return finished; }))
+        {
+            posted = true;
+            juce::MessageManager::callAsync ([&] {
+                ranOut = true;
+
+                if (atTimeUp != nullptr)
+                    atTimeUp();
+            });
+        }
+    });
+
+    // The checks run after every message (a worker's result is one).
+    while (! done() && ! ranOut)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
     {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        const std::lock_guard<std::mutex> l (lock);
+        finished = true;
     }
 
-    return true;
+    stop.notify_all();
+    alarm.join();
+
+    // The alarm's message refers to this frame: it has to have run before the frame goes.
+    while (posted && ! ranOut)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+    return ! ranOut || done();
 }
 }
 
@@ -53,6 +94,7 @@ int main (int argc, char** argv)
     const auto seconds = argc > 1 ? std::clamp (std::atof (argv[1]), 1.0, 60.0) : 4.0;
     const auto lateMs = argc > 2 ? std::clamp (std::atoi (argv[2]), 0, 2000) : 100;
 
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);   // each run's line shows as it ends
     juce::ScopedJuceInitialiser_GUI gui;
     LoopIdleMeter::watchThisThread();
 
@@ -75,7 +117,7 @@ int main (int argc, char** argv)
     {
         PlantProbe probe;
         probe.start();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        runLoopUntil ([] { return false; }, 0.5);
         const auto idle = probe.calibration();
         std::printf ("idle loop, probe alone: median gap %.1f ms, longest %.1f ms, busy %.1f %%\n",
                      1e3 * idle.medianGap, 1e3 * idle.longestGap, 100.0 * idle.idleBusyShare);
@@ -103,20 +145,24 @@ int main (int argc, char** argv)
                 editor.getComponent().setCurrentTabIndex (page.tab);
 
                 probe.start();
-                juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (1000.0 * seconds));
-                result = probe.stop();
+                runLoopUntil ([] { return false; }, seconds, [&] {
+                    result = probe.stop();
+
+                    for (int tab = 0; tab < W9Component::numTabs; ++tab)
+                        editor.getComponent().getPage (tab).stopRefreshing();
+                });
             }
 
             // A tick still out on a worker ends there; its result is dropped.
-            if (! pumpUntil ([&] { return workers.getNumOutstanding() == 0; }, 10.0))
+            if (! runLoopUntil ([&] { return workers.getNumOutstanding() == 0; }, 10.0))
                 return failed ("the workers did not come back");
 
             if (! device->isConnected())
                 return failed ("the device dropped its connection");
 
-            std::printf ("%-8s %-26s longest message-thread stall %7.1f ms, busy %5.1f %%, %lld requests\n", page.name,
+            std::printf ("%-8s %-26s longest message-thread stall %7.1f ms, busy %5.1f %% of %.1f s, %lld requests\n", page.name,
                          onWorkers ? "exchanges on the workers:" : "exchanges in place:", 1e3 * result.longestStall,
-                         100.0 * result.busyShare, requestCount (simulator) - before);
+                         100.0 * result.busyShare, result.seconds, requestCount (simulator) - before);
         }
     }
 

@@ -143,6 +143,7 @@ TEST_F (W9PresetsTest, BindingShowsTheInitialLayoutThenTheDeviceValues)
     set (772, 6.0f);
     setName (1, "Morning News");
     open();
+    settle();
     EXPECT_EQ (presetRequests (requests()), presetsTick());
 
     auto& page = editor->getComponent().getPresetPage();
@@ -164,7 +165,10 @@ TEST_F (W9PresetsTest, SelectingTheTabShowsNamesAndAssignmentsAtOnce)
 
     frame.setCurrentTabIndex (W9Component::presetsTab);
 
-    // No message has run yet: the page read and showed everything while becoming visible.
+    // No message has run yet: the page asked for everything while becoming visible, not at its
+    // first tick, and shows it as soon as it is back.
+    EXPECT_TRUE (page.isReading());
+    settle();
     EXPECT_EQ (page.getNameLabel (2).getText(), "Drama");
     EXPECT_EQ (page.getSelector (4).getText(), "GPI 5");
     EXPECT_EQ (takeRequests(), presetsTick());
@@ -387,10 +391,17 @@ TEST_F (W9SetupTest, BindingShowsNetworkAndVersionsOnceAndRefreshes)
     auto& frame = openQuiet();
     auto& page = frame.getSetupPage();
 
-    // The binding's one refresh: the Setup page is bound last.
-    const auto list = requests();
-    ASSERT_GE (list.size(), setupTick.size());
-    EXPECT_EQ (Requests (list.end() - (long) setupTick.size(), list.end()), setupTick);
+    // The binding's one refresh: the Setup page is bound last, so its reads are the last ones
+    // (the write-backs of what the pages showed come after them).
+    settle();
+    Requests reads;
+
+    for (auto& r : requests())
+        if (r.rfind ("write", 0) != 0)
+            reads.push_back (r);
+
+    ASSERT_GE (reads.size(), setupTick.size());
+    EXPECT_EQ (Requests (reads.end() - (long) setupTick.size(), reads.end()), setupTick);
     EXPECT_EQ (page.getHardwareVersion().getText(), "2.0.11");
     EXPECT_EQ (page.getFirmwareVersion().getText(), "1.4.2");
     EXPECT_EQ (fieldsOf (page.getIPAddress()), "127|0|0|1");
