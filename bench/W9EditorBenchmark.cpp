@@ -3,7 +3,9 @@
 // ticks. Each page is watched twice: with its exchanges in place on the message thread, and on
 // device workers as the program runs them. A 1 ms probe timer notes the longest gap between its
 // callbacks; the busy share is the time the thread spent outside its event loop's waits.
-// Usage: zvk_bench_w9_editor [seconds per run] [late ms]      (run it under xvfb-run)
+// Usage: zvk_bench_w9_editor [seconds per run] [late ms] [both|in-place|workers]
+// (run it under xvfb-run). A page ticking in place holds the loop so long that a run of a few
+// seconds takes a minute or two to end.
 // A run in which the simulator reports a protocol violation prints FAILED and exits with 1.
 #include "DeviceSimulator.h"
 #include "LoopIdleMeter.h"
@@ -93,6 +95,8 @@ int main (int argc, char** argv)
 {
     const auto seconds = argc > 1 ? std::clamp (std::atof (argv[1]), 1.0, 60.0) : 4.0;
     const auto lateMs = argc > 2 ? std::clamp (std::atoi (argv[2]), 0, 2000) : 100;
+    const std::string modes = argc > 3 ? argv[3] : "both";
+    const bool inPlace = modes != "workers", onTheWorkers = modes != "in-place";
 
     std::setvbuf (stdout, nullptr, _IOLBF, 0);   // each run's line shows as it ends
     juce::ScopedJuceInitialiser_GUI gui;
@@ -136,6 +140,9 @@ int main (int argc, char** argv)
     {
         for (const bool onWorkers : { false, true })
         {
+            if (! (onWorkers ? onTheWorkers : inPlace))
+                continue;
+
             const auto before = requestCount (simulator);
             PlantProbe probe;
             PlantProbe::Result result;
