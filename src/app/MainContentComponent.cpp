@@ -290,13 +290,13 @@ void MainContentComponent::openEditor (juce::ValueTree node)
     }
     else if (node.getType() == W9)
     {
-        // The W9 talks to its editor through the live device object.
+        // The W9 talks to its editor through the live device object, on the registry's workers.
         auto* device = deviceTree->getDevice (key);
 
         if (device == nullptr || device->getTypeName() != W9.toString())
             return;
 
-        window = std::make_unique<FloatingWindow> (title, new W9Editor ({}, node, dynamic_cast<W9Device*> (device)));
+        window = std::make_unique<FloatingWindow> (title, new W9Editor ({}, node, dynamic_cast<W9Device*> (device), &deviceTree->getWorkers()));
         window->setResizable (false, false);
         window->setSize (W9Editor::windowWidth, W9Editor::windowHeight);
     }

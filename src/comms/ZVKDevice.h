@@ -18,8 +18,11 @@
     thread): every exchange holds the device's exchange lock, and whoever needs a whole
     sequence without anything between (a poll, an information read, a transfer) holds it
     for the sequence.
+
+    The registry shares its ownership with whoever talks to a device off the message thread,
+    so that a device it replaces meanwhile stays whole until that exchange has ended.
 */
-class ZVKDevice
+class ZVKDevice : public std::enable_shared_from_this<ZVKDevice>
 {
 public:
     ZVKDevice();

@@ -7,6 +7,7 @@
 #include "editors/FloatingWindow.h"
 #include "editors/w9/W9Editor.h"
 #include "registry/DeviceIds.h"
+#include "registry/DeviceWorkers.h"
 
 namespace zvktest
 {
@@ -24,6 +25,10 @@ inline juce::ValueTree w9Node()
 //==============================================================================
 /** A simulated W9 on loopback, a device object connected to it, and the editor opened on that
     device; what the pages read and write is taken from the simulator's request log.
+
+    The device is shared, as the registry shares its devices, and the editor's exchanges run on
+    workers of the fixture's own, as they run on the registry's in the program: a test waits
+    (bounded) for what a page has asked of the device with settle().
 */
 class W9EditorTest : public SimFixture
 {
@@ -33,6 +38,7 @@ protected:
 
     void SetUp() override
     {
+        workers = std::make_unique<DeviceWorkers> (2);
         sim = addW9 (w9Description());
         device = connectW9 (sim);
         ASSERT_TRUE (device->isConnected());
@@ -41,6 +47,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
+        workers->stop();
         device.reset();
         SimFixture::TearDown();
     }
@@ -48,7 +55,7 @@ protected:
     /** Opens the editor on the device (or on none) and forgets what the binding read. */
     W9Component& open (W9Device* w9)
     {
-        editor = std::make_unique<W9Editor> (juce::String(), w9Node(), w9);
+        editor = std::make_unique<W9Editor> (juce::String(), w9Node(), w9, workers.get());
         return editor->getComponent();
     }
 
@@ -65,13 +72,36 @@ protected:
         return frame;
     }
 
+    /** Pumps the message loop until the open editor has nothing queued or out on its exchange
+        path, nor any completion of the workers left to run.
+    */
+    void settle()
+    {
+        if (editor == nullptr)
+            return;
+
+        auto& exchanges = editor->getComponent().getExchanges();
+        ASSERT_TRUE (pumpUntil ([&] { return exchanges.isIdle() && workers->getNumOutstanding() == 0; }, 5000));
+    }
+
+    /** One refresh tick of the page, and the wait for what it read to be shown. */
+    void refreshNow (W9Page& page)
+    {
+        page.refresh();
+        settle();
+    }
+
     Requests requests()
     {
         return onDevice (sim, [] (devsim::SimulatedDevice& d) { return devsim::SimRequestLog::entries (d); });
     }
 
+    /** What the device was asked since the last call, once the open editor has settled. */
     Requests takeRequests()
     {
+        if (editor != nullptr)
+            settle();
+
         auto list = requests();
         clearRecords (sim);
         return list;
@@ -82,8 +112,12 @@ protected:
         simulator.withDevice (sim, [=] (devsim::SimulatedDevice& d) { d.setParameter (number, value); });
     }
 
+    /** A parameter as the device holds it, once the open editor has settled. */
     float parameter (int number)
     {
+        if (editor != nullptr)
+            settle();
+
         return onDevice (sim, [=] (devsim::SimulatedDevice& d) { return d.getParameter (number); });
     }
 
@@ -99,7 +133,8 @@ protected:
     }
 
     int sim = -1;
-    std::unique_ptr<W9EthernetDevice> device;
+    std::unique_ptr<DeviceWorkers> workers;
+    std::shared_ptr<W9EthernetDevice> device;
     std::unique_ptr<W9Editor> editor;
 };
 }

@@ -1,7 +1,6 @@
 #include "W9EditorFixture.h"
 
 #include <thread>
-#include <unistd.h>
 
 using namespace zvktest;
 
@@ -54,7 +53,7 @@ TEST_F (W9EditorTest, WithoutADeviceTheFrameIsHiddenAndNothingIsSent)
 
     frame.setCurrentTabIndex (W9Component::signalFlowTab);
     frame.getSignalPage().getModeSelector().setSelectedId (3, juce::sendNotificationSync);
-    frame.getSignalPage().refresh();
+    refreshNow (frame.getSignalPage());
     pumpFor (50);
 
     EXPECT_EQ (requests(), Requests());
@@ -79,16 +78,18 @@ TEST_F (W9EditorTest, BindingShowsTheDeviceModeAtOnce)
     for (const auto* read : { "read 1024", "read 1025", "read 1026", "read 518", "read 1029", "read 1035" })
         binding.push_back (read);
 
-    EXPECT_EQ (takeRequests(), binding);
+    // The selection came with a notification: the mode goes back to the device once, after
+    // the binding's reads.
+    ASSERT_TRUE (pumpUntil ([&] { return count (requests(), "write 517 4") > 0; }, 3000));
+    pumpFor (60);
+    const auto list = takeRequests();
+    ASSERT_GE (list.size(), binding.size());
+    EXPECT_EQ (Requests (list.begin(), list.begin() + (std::ptrdiff_t) binding.size()), binding);
+    EXPECT_EQ (count (list, "write 517 4"), 1) << ::testing::PrintToString (list);
+
     EXPECT_EQ (frame.getSignalPage().getMode(), 4);
     EXPECT_TRUE (frame.getSignalPage().getDiagram().getImage().isValid());
     EXPECT_EQ (frame.getSignalPage().getModeSelector().getText(), "Downmix with AutoDetect and CrossFade");
-
-    // The selection came with a notification: the mode goes back to the device once.
-    ASSERT_TRUE (pumpUntil ([&] { return count (requests(), "write 517 4") > 0; }, 1000));
-    pumpFor (60);
-    auto list = requests();
-    EXPECT_EQ (count (list, "write 517 4"), 1) << ::testing::PrintToString (list);
 }
 
 TEST_F (W9EditorTest, OnlyTheVisiblePageReadsAndALeftPageStops)
@@ -125,7 +126,7 @@ TEST_F (W9EditorTest, AStatusTickReadsInItsOrder)
     auto& status = openQuiet().getStatusPage();
     takeRequests();
 
-    status.refresh();
+    refreshNow (status);
     EXPECT_EQ (takeRequests(), statusTick);
 }
 
@@ -170,7 +171,7 @@ TEST_F (W9EditorTest, StatusLampsFollowTheirRules)
             set (p.first, p.second);
         }
 
-        status.refresh();
+        refreshNow (status);
         EXPECT_EQ (status.getLamp (c.lamp).getState(), c.state);
 
         for (auto& p : before)
@@ -184,7 +185,7 @@ TEST_F (W9EditorTest, StatusMetersShowBothBlocks)
 
     control ("levels 0 0 3.0 1.0 0.0 -0.5 0.0562 0.00316 0.5 1e-9");
     control ("levels 0 1 0 0 0 0 0 0 0 2.5");
-    status.refresh();
+    refreshNow (status);
 
     const float inputs[] = { 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.0f, BargraphComponent::levelForAmplitude (0.5f), 0.0f };
 
@@ -207,7 +208,7 @@ TEST_F (W9EditorTest, AFailedStatusPollEndsTheTickAndKeepsTheLamps)
     takeRequests();
 
     setFaults (sim, "silent");
-    status.refresh();
+    refreshNow (status);
 
     EXPECT_EQ (takeRequests(), Requests ({ "read 1292" }));
     EXPECT_EQ (status.getLamp (StatusComponent::locked12).getState(), LedComponent::on);   // its initial state
@@ -219,7 +220,7 @@ TEST_F (W9EditorTest, APagesTicksAndAnotherThreadsPollsOfOneDeviceNeverInterleav
     auto& status = openQuiet().getStatusPage();
     takeRequests();
 
-    // The registry polls from its workers while the page reads on the message thread.
+    // The registry polls from its workers while the page reads on the editor's.
     constexpr int numPolls = 100, numTicks = 20;
     std::thread poller ([this] {
         for (int i = 0; i < numPolls; ++i)
@@ -229,11 +230,11 @@ TEST_F (W9EditorTest, APagesTicksAndAnotherThreadsPollsOfOneDeviceNeverInterleav
     for (int i = 0; i < numTicks; ++i)
     {
         status.refresh();
-        ::usleep (2000);
+        pumpFor (2);
     }
 
     poller.join();
-    status.refresh();   // at least one tick finds the device free
+    refreshNow (status);
 
     // Every exchange whole and in its place: the log is nothing but whole ticks and whole polls.
     const auto list = takeRequests();
@@ -319,7 +320,7 @@ TEST_F (W9EditorTest, ModesOutsideOneToSixLeaveTheSelectorAndDiagramAlone)
         set (517, value);
         takeRequests();
 
-        signal.refresh();
+        refreshNow (signal);
         pumpFor (60);
 
         EXPECT_EQ (takeRequests(), Requests ({ "read 517" }));
@@ -355,7 +356,8 @@ TEST_F (W9EditorTest, AReplacedDeviceObjectIsNeverCalled)
     auto& frame = open();
     ASSERT_TRUE (pumpUntil ([&] { return count (requests(), "block 1") >= 1; }, 1500));
 
-    // The page's own write-back is still on its way when the object goes.
+    // The page's own write-back is still on its way when the object goes: the read it follows
+    // has not even come back.
     set (517, 5.0f);
     frame.getSignalPage().refresh();
     device.reset();
@@ -363,7 +365,7 @@ TEST_F (W9EditorTest, AReplacedDeviceObjectIsNeverCalled)
 
     pumpFor (500);
     frame.setCurrentTabIndex (W9Component::signalFlowTab);
-    frame.getSignalPage().refresh();
+    refreshNow (frame.getSignalPage());
     frame.getSignalPage().getModeSelector().setSelectedId (1, juce::sendNotificationSync);
     pumpFor (100);
 
@@ -374,18 +376,21 @@ TEST_F (W9EditorTest, AReplacedDeviceObjectIsNeverCalled)
     device = connectW9 (sim);
     frame.setDevice (device.get());
     EXPECT_TRUE (frame.isVisible());
+    settle();
     EXPECT_EQ (count (requests(), "read 517"), 1);
 }
 
 TEST_F (W9EditorTest, ClosingTheWindowWhilePollingStopsEveryRead)
 {
-    auto window = std::make_unique<FloatingWindow> ("Studio W9", new W9Editor ({}, w9Node(), device.get()));
+    auto window = std::make_unique<FloatingWindow> ("Studio W9", new W9Editor ({}, w9Node(), device.get(), workers.get()));
     ASSERT_TRUE (pumpUntil ([&] { return count (requests(), "block 1") >= 2; }, 2000));
 
     auto& status = dynamic_cast<W9Editor&> (*window->getEditor()).getComponent().getStatusPage();
     EXPECT_TRUE (status.isRefreshing());
 
+    // A tick already out ends on its worker; nothing is asked after it.
     window.reset();
+    ASSERT_TRUE (pumpUntil ([&] { return workers->getNumOutstanding() == 0; }, 3000));
     takeRequests();
     pumpFor (500);
     EXPECT_EQ (requests(), Requests());
@@ -437,4 +442,86 @@ TEST_F (W9EditorTest, EditorsOnThePagesAreReadable)
 
     page.removeChildComponent (&label);
     page.removeChildComponent (&knob);
+}
+
+//==============================================================================
+TEST_F (W9EditorTest, ASlowOrSilentW9NeverHoldsTheWindow)
+{
+    const struct
+    {
+        const char* fault;
+        Requests sent;
+    } cases[] = {
+        { "late:100", statusTick },
+        { "silent", Requests ({ "read 1292" }) },
+    };
+
+    // Silent last: it leaves the connection closed.
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.fault);
+        auto& status = openQuiet().getStatusPage();
+        takeRequests();
+        setFaults (sim, c.fault);
+
+        status.refresh();
+        ASSERT_TRUE (status.isReading());
+
+        // A message posted after the tick runs while the tick's reads are still out.
+        bool ran = false, readingWhenRan = false;
+        juce::MessageManager::callAsync ([&] {
+            ran = true;
+            readingWhenRan = status.isReading();
+        });
+
+        ASSERT_TRUE (pumpUntil ([&] { return ran; }, 5000));
+        EXPECT_TRUE (readingWhenRan);
+
+        // The tick itself ends whole, in its order.
+        settle();
+        EXPECT_FALSE (status.isReading());
+        EXPECT_EQ (takeRequests(), c.sent);
+        EXPECT_EQ (simulator.getViolationCount(), 0);
+    }
+}
+
+TEST_F (W9EditorTest, WritesAndReadsOfAllPagesKeepTheirOrderOnTheWire)
+{
+    set (1026, 1.0f);
+    auto& frame = openQuiet();
+    settle();
+    takeRequests();
+    setFaults (sim, "late:30");
+
+    // A tick is out on the slow device while the user changes two things on other pages.
+    frame.getStatusPage().refresh();
+    frame.getSignalPage().getModeSelector().setSelectedId (3, juce::sendNotificationSync);
+    frame.getSetupPage().getSelector (SetupComponent::audioSync).setSelectedId (3, juce::sendNotificationSync);
+    frame.getSignalPage().refresh();
+
+    auto expected = statusTick;
+    expected.insert (expected.end(), { "write 517 3", "write 1026 3", "read 517" });
+    EXPECT_EQ (takeRequests(), expected);
+    EXPECT_EQ (frame.getSignalPage().getMode(), 3);
+    EXPECT_EQ (simulator.getViolationCount(), 0);
+}
+
+TEST_F (W9EditorTest, AReadOutWhenTheUserWritesIsNotShownButReadAgain)
+{
+    set (517, 2.0f);
+    auto& signal = openQuiet().getSignalPage();
+    refreshNow (signal);
+    ASSERT_EQ (signal.getMode(), 2);
+    takeRequests();
+    setFaults (sim, "late:50");
+
+    // The tick reads 2; the user's 4 goes out after it. Shown, the 2 would be written back.
+    signal.refresh();
+    signal.getModeSelector().setSelectedId (4, juce::sendNotificationSync);
+    settle();
+    pumpFor (60);
+
+    EXPECT_EQ (takeRequests(), Requests ({ "read 517", "write 517 4", "read 517" }));
+    EXPECT_EQ (signal.getMode(), 4);
+    EXPECT_EQ (parameter (517), 4.0f);
 }

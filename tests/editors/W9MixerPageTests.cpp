@@ -65,6 +65,7 @@ protected:
     /** The values of the parameter writes the device received, in order. */
     std::vector<float> writtenValues (int number)
     {
+        settle();
         std::vector<float> values;
 
         for (auto& f : framesOf (sim))
@@ -85,7 +86,7 @@ protected:
 //==============================================================================
 TEST_F (W9MixerPageTest, AnUpmixTickReadsInItsOrder)
 {
-    upmix().refresh();
+    refreshNow (upmix());
     EXPECT_EQ (takeRequests(), upmixTick);
     EXPECT_EQ (violations (sim), 0);
 }
@@ -124,7 +125,7 @@ TEST_F (W9MixerPageTest, ADownmixTickReadsTheSwitchedLevelsOnlyWhileTheirSwitchI
         if (lfeOn)
             lfeShown = level - 0.5;
 
-        page.refresh();
+        refreshNow (page);
         EXPECT_EQ (takeRequests(), downmixTick (ambienceOn, lfeOn));
 
         EXPECT_EQ (ambienceKnob.isEnabled(), ambienceOn);
@@ -241,7 +242,7 @@ TEST_F (W9MixerPageTest, FiveOneOffWritesZeroAndGreysTheLfeTrimWithinOneTick)
     auto& fiveZero = page.getToggle (UpmixComponent::fiveZeroToggle);
     auto& lfe = page.getKnob (UpmixComponent::lfeTrim);
 
-    page.refresh();
+    refreshNow (page);
     ASSERT_TRUE (fiveOne.getToggleState());
     ASSERT_TRUE (lfe.isEnabled());
     takeRequests();
@@ -250,7 +251,7 @@ TEST_F (W9MixerPageTest, FiveOneOffWritesZeroAndGreysTheLfeTrimWithinOneTick)
     EXPECT_EQ (takeRequests(), Requests ({ "write 12 0" }));
     EXPECT_TRUE (fiveZero.getToggleState());   // the pair switches each other at once
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_FALSE (fiveOne.getToggleState());
     EXPECT_FALSE (lfe.isEnabled());
     EXPECT_FLOAT_EQ (lfe.getAlpha(), 0.2f);
@@ -260,7 +261,7 @@ TEST_F (W9MixerPageTest, FiveOneOffWritesZeroAndGreysTheLfeTrimWithinOneTick)
     EXPECT_EQ (takeRequests(), Requests ({ "write 12 1" }));
     EXPECT_TRUE (fiveOne.getToggleState());
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_TRUE (lfe.isEnabled());
     EXPECT_FLOAT_EQ (lfe.getAlpha(), 1.0f);
 }
@@ -294,7 +295,7 @@ TEST_F (W9MixerPageTest, EveryToggleWritesItsRuleAndThePairsFollowTheDevice)
     {
         SCOPED_TRACE (c.what);
         set (c.parameter, c.before);
-        c.page->refresh();
+        refreshNow (*c.page);
         auto& toggle = c.page->getToggle (c.toggle);
         const auto wasOn = toggle.getToggleState();
         const auto partnerWasOn = c.partner >= 0 && c.page->getToggle (c.partner).getToggleState();
@@ -308,7 +309,7 @@ TEST_F (W9MixerPageTest, EveryToggleWritesItsRuleAndThePairsFollowTheDevice)
         {
             // Not switched locally: the next tick shows what the device made of it.
             EXPECT_EQ (c.page->getToggle (c.partner).getToggleState(), partnerWasOn);
-            c.page->refresh();
+            refreshNow (*c.page);
             EXPECT_NE (c.page->getToggle (c.partner).getToggleState(), partnerWasOn);
             EXPECT_NE (toggle.getToggleState(), c.page->getToggle (c.partner).getToggleState());
         }
@@ -316,7 +317,7 @@ TEST_F (W9MixerPageTest, EveryToggleWritesItsRuleAndThePairsFollowTheDevice)
 
     // Switching the LFE in shows its level on the next tick.
     set (263, -8.8f);
-    downmix().refresh();
+    refreshNow (downmix());
     EXPECT_TRUE (downmix().getKnob (DownmixComponent::lfeLevel).isEnabled());
     EXPECT_DOUBLE_EQ (downmix().getKnob (DownmixComponent::lfeLevel).getValue(), -8.8);
 }
@@ -340,8 +341,8 @@ TEST_F (W9MixerPageTest, TheRunningLampNeedsExactlyOne)
         SCOPED_TRACE (c.value);
         set (7, c.value);
         set (266, c.value);
-        upmix().refresh();
-        downmix().refresh();
+        refreshNow (upmix());
+        refreshNow (downmix());
         EXPECT_EQ (upmix().getRunningLamp().getState(), c.state);
         EXPECT_EQ (downmix().getRunningLamp().getState(), c.state);
     }
@@ -387,7 +388,7 @@ TEST_F (W9MixerPageTest, TheRoutingsChooseTheMeteredChannels)
     {
         SCOPED_TRACE (c.what);
         set (c.routingParameter, c.routing);
-        c.page->refresh();
+        refreshNow (*c.page);
 
         const auto count = c.input ? c.page->getNumInputMeters() : c.page->getNumOutputMeters();
 
@@ -419,8 +420,8 @@ TEST_F (W9MixerPageTest, AFailedBlockReadChangesNothing)
 
         control ("levels 0 0 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5");
         control ("levels 0 1 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5");
-        upmix().refresh();
-        downmix().refresh();
+        refreshNow (upmix());
+        refreshNow (downmix());
 
         // Everything a whole tick would change now reads differently on the device: switches
         // flipped, knobs moved, both processors stopped.
@@ -460,8 +461,8 @@ TEST_F (W9MixerPageTest, AFailedBlockReadChangesNothing)
         takeRequests();
         setFaults (sim, fault);
 
-        upmix().refresh();
-        downmix().refresh();
+        refreshNow (upmix());
+        refreshNow (downmix());
 
         EXPECT_EQ (snapshot (upmix()), upmixBefore);
         EXPECT_EQ (snapshot (downmix()), downmixBefore);
@@ -615,8 +616,8 @@ TEST_F (W9MixerPageTest, InUpdateModeTheControlsWriteNothingAndTicksReadNothing)
     click (upmix().getToggle (UpmixComponent::matrixToggle));
     downmix().getKnob (DownmixComponent::lrLevel).setValue (-5.0, juce::sendNotificationSync);
     click (downmix().getToggle (DownmixComponent::adaptiveEqToggle));
-    upmix().refresh();
-    downmix().refresh();
+    refreshNow (upmix());
+    refreshNow (downmix());
     pumpFor (30);
 
     EXPECT_EQ (requests(), Requests());

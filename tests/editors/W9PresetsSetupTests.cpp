@@ -143,6 +143,7 @@ TEST_F (W9PresetsTest, BindingShowsTheInitialLayoutThenTheDeviceValues)
     set (772, 6.0f);
     setName (1, "Morning News");
     open();
+    settle();
     EXPECT_EQ (presetRequests (requests()), presetsTick());
 
     auto& page = editor->getComponent().getPresetPage();
@@ -164,7 +165,10 @@ TEST_F (W9PresetsTest, SelectingTheTabShowsNamesAndAssignmentsAtOnce)
 
     frame.setCurrentTabIndex (W9Component::presetsTab);
 
-    // No message has run yet: the page read and showed everything while becoming visible.
+    // No message has run yet: the page asked for everything while becoming visible, not at its
+    // first tick, and shows it as soon as it is back.
+    EXPECT_TRUE (page.isReading());
+    settle();
     EXPECT_EQ (page.getNameLabel (2).getText(), "Drama");
     EXPECT_EQ (page.getSelector (4).getText(), "GPI 5");
     EXPECT_EQ (takeRequests(), presetsTick());
@@ -273,7 +277,7 @@ TEST_F (W9PresetsTest, NameRepliesAreShownUpToTheirFirstZeroByte)
     {
         SCOPED_TRACE (c.shown);
         setName (6, c.reply);
-        page.refresh();
+        refreshNow (page);
         EXPECT_EQ (page.getNameLabel (6).getText(), c.shown);
     }
 }
@@ -289,7 +293,7 @@ TEST_F (W9PresetsTest, AConfirmedNameReachesTheDevice)
     EXPECT_EQ (takeRequests(), Requests ({ "write name 3" }));
     EXPECT_EQ (nameOnDevice (3), "Drama Mix");
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (page.getNameLabel (3).getText(), "Drama Mix");
 }
 
@@ -319,7 +323,7 @@ TEST_F (W9PresetsTest, TypingIsNotLostAcrossARefresh)
     pumpFor (60);
     EXPECT_EQ (nameOnDevice (3), "Half typed");
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (page.getNameLabel (3).getText(), "Half typed");
 }
 
@@ -337,7 +341,7 @@ TEST_F (W9PresetsTest, AnOpenSelectorMenuHoldsTheRefreshBack)
     setName (2, "Behind The Menu");
     takeRequests();
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (requests(), Requests());
     EXPECT_EQ (page.getSelector (2).getText(), "<none>");
     EXPECT_EQ (page.getNameLabel (2).getText(), "Preset 2");
@@ -345,7 +349,7 @@ TEST_F (W9PresetsTest, AnOpenSelectorMenuHoldsTheRefreshBack)
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 1000));
 
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (takeRequests(), presetsTick());
     EXPECT_EQ (page.getSelector (2).getText(), "GPI 4");
     EXPECT_EQ (page.getNameLabel (2).getText(), "Behind The Menu");
@@ -387,10 +391,17 @@ TEST_F (W9SetupTest, BindingShowsNetworkAndVersionsOnceAndRefreshes)
     auto& frame = openQuiet();
     auto& page = frame.getSetupPage();
 
-    // The binding's one refresh: the Setup page is bound last.
-    const auto list = requests();
-    ASSERT_GE (list.size(), setupTick.size());
-    EXPECT_EQ (Requests (list.end() - (long) setupTick.size(), list.end()), setupTick);
+    // The binding's one refresh: the Setup page is bound last, so its reads are the last ones
+    // (the write-backs of what the pages showed come after them).
+    settle();
+    Requests reads;
+
+    for (auto& r : requests())
+        if (r.rfind ("write", 0) != 0)
+            reads.push_back (r);
+
+    ASSERT_GE (reads.size(), setupTick.size());
+    EXPECT_EQ (Requests (reads.end() - (long) setupTick.size(), reads.end()), setupTick);
     EXPECT_EQ (page.getHardwareVersion().getText(), "2.0.11");
     EXPECT_EQ (page.getFirmwareVersion().getText(), "1.4.2");
     EXPECT_EQ (fieldsOf (page.getIPAddress()), "127|0|0|1");
@@ -401,7 +412,7 @@ TEST_F (W9SetupTest, BindingShowsNetworkAndVersionsOnceAndRefreshes)
 
     // The versions and addresses are not asked for again by the page's ticks.
     takeRequests();
-    page.refresh();
+    refreshNow (page);
     EXPECT_EQ (takeRequests(), setupTick);
     EXPECT_EQ (page.getRefreshInterval(), 500);
 
@@ -492,7 +503,7 @@ TEST_F (W9SetupTest, LampsShowOnOrTheCross)
     {
         set (1029, c.dhcp);
         set (1035, c.broadcast);
-        page.refresh();
+        refreshNow (page);
         EXPECT_EQ (page.getDhcpLamp().getState(), c.dhcpState) << c.dhcp;
         EXPECT_EQ (page.getBroadcastLamp().getState(), c.broadcastState) << c.broadcast;
     }
@@ -504,7 +515,7 @@ TEST_F (W9SetupTest, AValueWithoutItemShowsAnEmptyBoxAndIsNotWrittenBack)
     auto& box = page.getSelector (SetupComponent::outputRouting);
 
     set (1025, 5.0f);
-    page.refresh();
+    refreshNow (page);
     pumpFor (60);
 
     EXPECT_EQ (box.getText(), "");
@@ -513,7 +524,7 @@ TEST_F (W9SetupTest, AValueWithoutItemShowsAnEmptyBoxAndIsNotWrittenBack)
 
     // Back to a real routing: shown, and written back once as any change from the device.
     set (1025, 2.0f);
-    page.refresh();
+    refreshNow (page);
     pumpFor (60);
     EXPECT_EQ (box.getSelectedId(), 2);
     EXPECT_EQ (count (takeRequests(), "write 1025 2"), 1);
@@ -523,12 +534,12 @@ TEST_F (W9SetupTest, AnUnansweringDeviceEmptiesTheBoxesAndCrossesTheLampsWithout
 {
     auto& page = openSetup();
     set (1029, 1.0f);
-    page.refresh();
+    refreshNow (page);
     ASSERT_EQ (page.getDhcpLamp().getState(), LedComponent::on);
     takeRequests();
 
     setFaults (sim, "silent");
-    page.refresh();
+    refreshNow (page);
     pumpFor (60);
 
     for (auto s : { SetupComponent::inputRouting, SetupComponent::outputRouting, SetupComponent::audioSync,

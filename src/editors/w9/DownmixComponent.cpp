@@ -83,41 +83,66 @@ void DownmixComponent::buttonClicked (juce::Button* button)
         writeParameter (lfeOn, onOff (on));
 }
 
-void DownmixComponent::readSwitchedKnob (W9Device& device, int switchParameter, Toggle toggle, Knob knob)
+void DownmixComponent::showSwitchedKnob (const W9Readings& readings, int switchParameter, Toggle toggle, Knob knob)
 {
-    const auto on = isSet (read (device, switchParameter));
+    const auto on = isSet (readings.get (switchParameter));
     getToggle (toggle).setToggleState (on, juce::dontSendNotification);
     setKnobActive (getKnob (knob), on);
 
     // A level that is switched off keeps the last value it showed.
     if (on)
-        readKnob (device, knob);
+        showKnob (readings, knob);
 }
 
-void DownmixComponent::refreshFrom (W9Device& device)
+W9Page::Reader DownmixComponent::makeReader() const
 {
-    Levels levels;
+    const auto levels = knobParameters ({ lrLevel, centreLevel, lsrsLevel });
+    const auto ambience = knobParameters ({ ambienceLevel }).front();
+    const auto lfe = knobParameters ({ lfeLevel }).front();
 
-    if (! readLevels (device, levels))
-        return;
+    return [levels, ambience, lfe] (W9Device& device, W9Readings& readings) {
+        if (! readings.readLevels (device))
+            return false;
 
+        for (auto parameter : { (int) inputRouting, (int) outputRouting })
+            readings.read (device, parameter);
+
+        for (auto parameter : levels)
+            readings.read (device, parameter);
+
+        readings.read (device, type);
+        readings.read (device, adaptiveEq);
+
+        // A level that is switched off is not read.
+        if (isSet (readings.read (device, ambienceMode)))
+            readings.read (device, ambience);
+
+        if (isSet (readings.read (device, lfeOn)))
+            readings.read (device, lfe);
+
+        readings.read (device, running);
+        return true;
+    };
+}
+
+void DownmixComponent::show (const W9Readings& readings)
+{
     // The 5.1 input is channels 3 to 8 in the routings 1 and 3; the stereo output is channels
     // 7 and 8 in the routings 2 and 4.
-    showInputLevels (levels, routingOffset (device, inputRouting, 1, 3, 2));
-    showOutputLevels (levels, routingOffset (device, outputRouting, 2, 4, 6));
+    showInputLevels (readings, routingOffset (readings, inputRouting, 1, 3, 2));
+    showOutputLevels (readings, routingOffset (readings, outputRouting, 2, 4, 6));
 
-    readKnob (device, lrLevel);
-    readKnob (device, centreLevel);
-    readKnob (device, lsrsLevel);
+    for (auto knob : { lrLevel, centreLevel, lsrsLevel })
+        showKnob (readings, knob);
 
-    const auto loRo = isSet (read (device, type));
+    const auto loRo = isSet (readings.get (type));
     getToggle (loRoToggle).setToggleState (loRo, juce::dontSendNotification);
     getToggle (ltRtToggle).setToggleState (! loRo, juce::dontSendNotification);
 
-    getToggle (adaptiveEqToggle).setToggleState (isSet (read (device, adaptiveEq)), juce::dontSendNotification);
+    getToggle (adaptiveEqToggle).setToggleState (isSet (readings.get (adaptiveEq)), juce::dontSendNotification);
 
-    readSwitchedKnob (device, ambienceMode, ambienceToggle, ambienceLevel);
-    readSwitchedKnob (device, lfeOn, lfeToggle, lfeLevel);
+    showSwitchedKnob (readings, ambienceMode, ambienceToggle, ambienceLevel);
+    showSwitchedKnob (readings, lfeOn, lfeToggle, lfeLevel);
 
-    showRunning (read (device, running));
+    showRunning (readings.get (running));
 }

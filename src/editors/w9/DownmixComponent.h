@@ -55,11 +55,12 @@ public:
     void resized() override;
 
 private:
-    void refreshFrom (W9Device&) override;
+    Reader makeReader() const override;
+    void show (const W9Readings&) override;
     void buttonClicked (juce::Button*) override;
 
     /** Shows a switch and, while it is on, the level that belongs to it. */
-    void readSwitchedKnob (W9Device&, int switchParameter, Toggle, Knob);
+    void showSwitchedKnob (const W9Readings&, int switchParameter, Toggle, Knob);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DownmixComponent)
 };

@@ -1,7 +1,6 @@
 #include "editors/w9/PresetComponent.h"
 
 #include "BinaryData.h"
-#include "comms/DeviceText.h"
 
 const char* const PresetComponent::nameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -";
 
@@ -115,22 +114,35 @@ void PresetComponent::writeAssignments()
 }
 
 //==============================================================================
-void PresetComponent::refreshFrom (W9Device& device)
+bool PresetComponent::canShowNow() const
 {
     // An open selector menu (or a dialog) is modal: rebuilding the selectors under it would pull
     // its items away. A name being typed is modal too, but it is one of the page's own labels,
-    // which the loop below leaves alone, so the rest of the page goes on refreshing.
-    if (isCurrentlyBlockedByAnotherModalComponent() && ! isParentOf (getCurrentlyModalComponent()))
-        return;
+    // which show leaves alone, so the rest of the page goes on refreshing.
+    return ! isCurrentlyBlockedByAnotherModalComponent() || isParentOf (getCurrentlyModalComponent());
+}
 
+W9Page::Reader PresetComponent::makeReader() const
+{
+    return [] (W9Device& device, W9Readings& readings) {
+        for (int p = 1; p <= numPresets; ++p)
+        {
+            readings.read (device, assignmentParameter (p));
+            readings.readName (device, p);
+        }
+
+        return true;
+    };
+}
+
+void PresetComponent::show (const W9Readings& readings)
+{
     bool changed = false;
 
     for (int p = 1; p <= numPresets; ++p)
     {
-        float value = 0.0f;
-        device.readParameter (assignmentParameter (p), value);
         // A number that names no GPI drives nothing: shown, and later written, as none.
-        auto gpi = W9Device::toSelection (value);
+        auto gpi = W9Device::toSelection (readings.get (assignmentParameter (p)));
 
         if (gpi < 0 || gpi > numGPIs)
             gpi = 0;
@@ -141,15 +153,12 @@ void PresetComponent::refreshFrom (W9Device& device)
             changed = true;
         }
 
-        juce::uint8 name[ZVKDevice::nameBytes];
-        device.readName (p, name);
-
         // Setting the text would close an open editor and drop what the user is typing: that
         // name is left to the user, and the device's is shown once the editor closes.
         auto& label = *names[p - 1];
 
         if (! label.isBeingEdited())
-            label.setText (DeviceText::decode (name, sizeof (name)), juce::dontSendNotification);
+            label.setText (readings.getName (p), juce::dontSendNotification);
     }
 
     if (changed)

@@ -43,7 +43,9 @@ public:
     juce::ComboBox& getSelector (int preset) { return *selectors[preset - 1]; }
 
 private:
-    void refreshFrom (W9Device&) override;
+    Reader makeReader() const override;
+    void show (const W9Readings&) override;
+    bool canShowNow() const override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void labelTextChanged (juce::Label*) override;

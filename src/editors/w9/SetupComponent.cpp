@@ -135,23 +135,26 @@ void SetupComponent::showNetworkAndVersions (const W9Device& device)
     firmwareVersion.setText (ZVKDevice::versionText (device.getFirmwareVersion()), juce::dontSendNotification);
 }
 
-void SetupComponent::refreshFrom (W9Device& device)
+W9Page::Reader SetupComponent::makeReader() const
 {
+    return [] (W9Device& device, W9Readings& readings) {
+        for (auto& content : selectorContents)
+            readings.read (device, content.parameter);
+
+        readings.read (device, dhcpParameter);
+        readings.read (device, broadcastParameter);
+        return true;
+    };
+}
+
+void SetupComponent::show (const W9Readings& readings)
+{
+    // With a notification: a value changed on the device is written back to it once.
     for (int s = 0; s < numSelectors; ++s)
-    {
-        float value = 0.0f;
-        device.readParameter (selectorContents[s].parameter, value);
+        selectors[s]->setSelectedId (W9Device::toSelection (readings.get (selectorContents[s].parameter)), juce::sendNotificationAsync);
 
-        // With a notification: a value changed on the device is written back to it once.
-        selectors[s]->setSelectedId (W9Device::toSelection (value), juce::sendNotificationAsync);
-    }
-
-    float dhcp = 0.0f, broadcast = 0.0f;
-    device.readParameter (dhcpParameter, dhcp);
-    dhcpLamp.setState (lampStateFor (dhcp));
-
-    device.readParameter (broadcastParameter, broadcast);
-    broadcastLamp.setState (lampStateFor (broadcast));
+    dhcpLamp.setState (lampStateFor (readings.get (dhcpParameter)));
+    broadcastLamp.setState (lampStateFor (readings.get (broadcastParameter)));
 }
 
 //==============================================================================

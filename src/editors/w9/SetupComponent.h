@@ -52,7 +52,8 @@ public:
     void resized() override;
 
 private:
-    void refreshFrom (W9Device&) override;
+    Reader makeReader() const override;
+    void show (const W9Readings&) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void buttonClicked (juce::Button*) override;
     void showNetworkAndVersions (const W9Device&);

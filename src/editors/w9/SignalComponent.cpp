@@ -83,11 +83,17 @@ void SignalComponent::comboBoxChanged (juce::ComboBox* box)
     showDiagram (id);
 }
 
-void SignalComponent::refreshFrom (W9Device& device)
+W9Page::Reader SignalComponent::makeReader() const
 {
-    float value = 0.0f;
-    device.readParameter (modeParameter, value);
-    const auto m = W9Device::toSelection (value);
+    return [] (W9Device& device, W9Readings& readings) {
+        readings.read (device, modeParameter);
+        return true;
+    };
+}
+
+void SignalComponent::show (const W9Readings& readings)
+{
+    const auto m = W9Device::toSelection (readings.get (modeParameter));
 
     // 0 is also what a failed read gives; a number that names no mode would clear the selector and
     // come back as a write of 0, so both leave the page as it is.

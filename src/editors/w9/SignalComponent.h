@@ -32,7 +32,8 @@ public:
     static juce::String modeName (int mode);
 
 private:
-    void refreshFrom (W9Device&) override;
+    Reader makeReader() const override;
+    void show (const W9Readings&) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void showDiagram (int newMode);
 

@@ -117,42 +117,40 @@ StatusComponent::~StatusComponent()
     stopRefreshing();
 }
 
-void StatusComponent::refreshFrom (W9Device& device)
+W9Page::Reader StatusComponent::makeReader() const
 {
-    // The poll also tells the device's listeners of alarm changes; a device that does not answer
-    // it ends the tick, and the page keeps what it shows.
-    if (! device.pollStatus())
-        return;
+    return [] (W9Device& device, W9Readings& readings) {
+        // The poll also tells the device's listeners of alarm changes; a device that does not
+        // answer it ends the tick, and the page keeps what it shows.
+        if (! device.pollStatus() || ! readings.readLevels (device))
+            return false;
 
-    // The poll's listeners run in between; go on only with the device they left in place.
-    if (getReadableDevice() != &device)
-        return;
+        // A failed single read gives 0.0, which shows as off or fault; the tick goes on.
+        for (auto& reading : lampsBeforeSyncSource)
+            readings.read (device, reading.parameter);
 
-    juce::uint8 inputs[W9Device::blockBytes], outputs[W9Device::blockBytes];
+        readings.read (device, syncSourceParameter);
 
-    if (! device.readParameterBlock (0, inputs) || ! device.readParameterBlock (1, outputs))
-        return;
+        for (auto& reading : lampsAfterSyncSource)
+            readings.read (device, reading.parameter);
 
+        return true;
+    };
+}
+
+void StatusComponent::show (const W9Readings& readings)
+{
     for (int n = 0; n < numMeters; ++n)
     {
-        inputMeters[n].setLevel (W9Device::blockValue (inputs, n));
-        outputMeters[n].setLevel (W9Device::blockValue (outputs, n));
+        inputMeters[n].setLevel (readings.inputLevel (n));
+        outputMeters[n].setLevel (readings.outputLevel (n));
     }
 
-    // A failed single read gives 0.0, which shows as off or fault; the tick goes on.
-    auto show = [&device] (LedComponent& lamp, const LampReading& reading, int syncSource) {
-        float value = 0.0f;
-        device.readParameter (reading.parameter, value);
-        lamp.setState (lampState (reading, value, syncSource));
-    };
+    const auto syncSource = W9Device::toSelection (readings.get (syncSourceParameter));
 
     for (auto& reading : lampsBeforeSyncSource)
-        show (lamps[reading.lamp], reading, 0);
-
-    float source = 0.0f;
-    device.readParameter (syncSourceParameter, source);
-    const auto syncSource = W9Device::toSelection (source);
+        lamps[reading.lamp].setState (lampState (reading, readings.get (reading.parameter), 0));
 
     for (auto& reading : lampsAfterSyncSource)
-        show (lamps[reading.lamp], reading, syncSource);
+        lamps[reading.lamp].setState (lampState (reading, readings.get (reading.parameter), syncSource));
 }

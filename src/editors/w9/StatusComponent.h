@@ -45,7 +45,8 @@ public:
     const BargraphComponent& getOutputMeter (int index) const { return outputMeters[index]; }
 
 private:
-    void refreshFrom (W9Device&) override;
+    Reader makeReader() const override;
+    void show (const W9Readings&) override;
 
     BargraphComponent inputMeters[numMeters];
     BargraphComponent outputMeters[numMeters];

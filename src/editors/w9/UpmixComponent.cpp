@@ -115,31 +115,50 @@ void UpmixComponent::buttonClicked (juce::Button* button)
     }
 }
 
-void UpmixComponent::refreshFrom (W9Device& device)
+W9Page::Reader UpmixComponent::makeReader() const
 {
-    Levels levels;
-
-    if (! readLevels (device, levels))
-        return;
-
-    // The stereo input is channels 7 and 8 in the routings 2 and 4; the 5.1 output is channels
-    // 3 to 8 in the routings 1 and 3.
-    showInputLevels (levels, routingOffset (device, inputRouting, 2, 4, 6));
-    showOutputLevels (levels, routingOffset (device, outputRouting, 1, 3, 2));
+    std::vector<int> knobsInOrder;
 
     for (auto knob : knobReadOrder)
-        readKnob (device, knob);
+        knobsInOrder.push_back (knobParameters ({ knob }).front());
 
-    const auto withLfe = isSet (read (device, outputFormat));
+    return [knobsInOrder] (W9Device& device, W9Readings& readings) {
+        if (! readings.readLevels (device))
+            return false;
+
+        for (auto parameter : { (int) inputRouting, (int) outputRouting })
+            readings.read (device, parameter);
+
+        for (auto parameter : knobsInOrder)
+            readings.read (device, parameter);
+
+        for (auto parameter : { (int) outputFormat, (int) mode, (int) running, (int) active })
+            readings.read (device, parameter);
+
+        return true;
+    };
+}
+
+void UpmixComponent::show (const W9Readings& readings)
+{
+    // The stereo input is channels 7 and 8 in the routings 2 and 4; the 5.1 output is channels
+    // 3 to 8 in the routings 1 and 3.
+    showInputLevels (readings, routingOffset (readings, inputRouting, 2, 4, 6));
+    showOutputLevels (readings, routingOffset (readings, outputRouting, 1, 3, 2));
+
+    for (auto knob : knobReadOrder)
+        showKnob (readings, knob);
+
+    const auto withLfe = isSet (readings.get (outputFormat));
     getToggle (fiveZeroToggle).setToggleState (! withLfe, juce::dontSendNotification);
     getToggle (fiveOneToggle).setToggleState (withLfe, juce::dontSendNotification);
     setKnobActive (getKnob (lfeTrim), withLfe);
 
-    const auto matrix = isSet (read (device, mode));
+    const auto matrix = isSet (readings.get (mode));
     getToggle (matrixToggle).setToggleState (matrix, juce::dontSendNotification);
     getToggle (upmixToggle).setToggleState (! matrix, juce::dontSendNotification);
 
-    showRunning (read (device, running));
+    showRunning (readings.get (running));
 
-    getToggle (bypassToggle).setToggleState (! isSet (read (device, active)), juce::dontSendNotification);
+    getToggle (bypassToggle).setToggleState (! isSet (readings.get (active)), juce::dontSendNotification);
 }

@@ -57,7 +57,8 @@ public:
     void resized() override;
 
 private:
-    void refreshFrom (W9Device&) override;
+    Reader makeReader() const override;
+    void show (const W9Readings&) override;
     void buttonClicked (juce::Button*) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpmixComponent)

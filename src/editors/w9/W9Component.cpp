@@ -26,8 +26,9 @@ struct TabContent
 }
 
 //==============================================================================
-W9Component::W9Component (W9Device* deviceToShow)
+W9Component::W9Component (W9Device* deviceToShow, DeviceWorkers* workers)
     : ImageTabbedComponent (juce::TabbedButtonBar::TabsAtTop),
+      exchanges (workers),
       lookAndFeel (std::make_unique<W9LookAndFeel>())
 {
     // The look's table gives a label being edited white text and leaves its field to each
@@ -44,6 +45,7 @@ W9Component::W9Component (W9Device* deviceToShow)
 
     for (int i = 0; i < numTabs; ++i)
     {
+        getPage (i).setExchanges (exchanges);
         auto& tab = tabContents[i];
         addTabImage (juce::ImageCache::getFromMemory (tab.image, tab.imageSize));
         addTab (tab.name, RemoteColours::slateTab, &getPage (i), false);

@@ -10,7 +10,7 @@
 #include "editors/w9/UpmixComponent.h"
 
 /** The W9 editor's tab frame: six pages, each on its own background image, in the W9 look.
-    Only the page on screen polls the device (see W9Page).
+    Only the page on screen polls the device (see W9Page); all pages share one exchange path.
 */
 class W9Component : public ImageTabbedComponent
 {
@@ -26,7 +26,8 @@ public:
         numTabs
     };
 
-    explicit W9Component (W9Device* device);
+    /** workers: where the pages' exchanges run (the registry's); nullptr runs them in place. */
+    explicit W9Component (W9Device* device, DeviceWorkers* workers = nullptr);
     ~W9Component() override;
 
     /** Binds every page to the device; with nullptr the whole frame is hidden. */
@@ -37,6 +38,9 @@ public:
 
     W9Page& getPage (int tabIndex);
 
+    /** The one path every page's reads and writes take to the device. */
+    W9Exchanges& getExchanges() noexcept { return exchanges; }
+
     StatusComponent& getStatusPage() noexcept { return statusPage; }
     SignalComponent& getSignalPage() noexcept { return signalPage; }
     PresetComponent& getPresetPage() noexcept { return presetPage; }
@@ -45,6 +49,7 @@ public:
     static constexpr int tabDepth = 29;
 
 private:
+    W9Exchanges exchanges;   // before the pages: they use it until they are gone
     StatusComponent statusPage;
     SignalComponent signalPage;
     UpmixComponent upmixPage;

@@ -1,8 +1,8 @@
 #include "editors/w9/W9Editor.h"
 
-W9Editor::W9Editor (const juce::String& name, juce::ValueTree deviceNode, W9Device* device)
+W9Editor::W9Editor (const juce::String& name, juce::ValueTree deviceNode, W9Device* device, DeviceWorkers* workers)
     : DeviceEditor (name, deviceNode),
-      component (std::make_unique<W9Component> (device))
+      component (std::make_unique<W9Component> (device, workers))
 {
     addAndMakeVisible (*component);
 

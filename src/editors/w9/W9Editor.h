@@ -7,7 +7,8 @@
 class W9Editor : public DeviceEditor
 {
 public:
-    W9Editor (const juce::String& name, juce::ValueTree deviceNode, W9Device* device);
+    /** workers: where the pages talk to the device (the registry's); nullptr: in place. */
+    W9Editor (const juce::String& name, juce::ValueTree deviceNode, W9Device* device, DeviceWorkers* workers = nullptr);
     ~W9Editor() override;
 
     static constexpr int editorWidth = 611, editorHeight = 436;

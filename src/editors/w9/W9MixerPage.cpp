@@ -49,39 +49,37 @@ void W9MixerPage::placeMeters (int inputX, int outputX)
 }
 
 //==============================================================================
-bool W9MixerPage::readLevels (W9Device& device, Levels& levels)
-{
-    return device.readParameterBlock (0, levels.inputs) && device.readParameterBlock (1, levels.outputs);
-}
-
-void W9MixerPage::showInputLevels (const Levels& levels, int channelOffset)
+void W9MixerPage::showInputLevels (const W9Readings& readings, int channelOffset)
 {
     for (int n = 0; n < inputMeters.size(); ++n)
-        inputMeters[n]->setLevel (W9Device::blockValue (levels.inputs, channelOffset + n));
+        inputMeters[n]->setLevel (readings.inputLevel (channelOffset + n));
 }
 
-void W9MixerPage::showOutputLevels (const Levels& levels, int channelOffset)
+void W9MixerPage::showOutputLevels (const W9Readings& readings, int channelOffset)
 {
     for (int n = 0; n < outputMeters.size(); ++n)
-        outputMeters[n]->setLevel (W9Device::blockValue (levels.outputs, channelOffset + n));
+        outputMeters[n]->setLevel (readings.outputLevel (channelOffset + n));
 }
 
-float W9MixerPage::read (W9Device& device, int parameter)
+int W9MixerPage::routingOffset (const W9Readings& readings, int parameter, int itemA, int itemB, int channelOffset)
 {
-    float value = 0.0f;
-    device.readParameter (parameter, value);
-    return value;
-}
-
-int W9MixerPage::routingOffset (W9Device& device, int parameter, int itemA, int itemB, int channelOffset)
-{
-    const auto item = W9Device::toSelection (read (device, parameter));
+    const auto item = W9Device::toSelection (readings.get (parameter));
     return item == itemA || item == itemB ? channelOffset : 0;
 }
 
-void W9MixerPage::readKnob (W9Device& device, int knob)
+void W9MixerPage::showKnob (const W9Readings& readings, int knob)
 {
-    knobs[knob]->showDeviceValue (read (device, knobs[knob]->getParameterNumber()));
+    knobs[knob]->showDeviceValue (readings.get (knobs[knob]->getParameterNumber()));
+}
+
+std::vector<int> W9MixerPage::knobParameters (std::initializer_list<int> knobIndexes) const
+{
+    std::vector<int> parameters;
+
+    for (auto knob : knobIndexes)
+        parameters.push_back (knobs[knob]->getParameterNumber());
+
+    return parameters;
 }
 
 void W9MixerPage::showRunning (float value)

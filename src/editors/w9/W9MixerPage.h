@@ -5,6 +5,8 @@
 #include "editors/w9/W9Knob.h"
 #include "editors/w9/W9Page.h"
 
+#include <vector>
+
 /** What the Upmix and Downmix pages share: knobs that write their own parameter the moment
     they are turned, lamp-style toggles, a row of input and a row of output meters fed from the
     device's two level blocks, and a lamp that shows whether the processor is running.
@@ -36,27 +38,18 @@ protected:
     /** The meters stand in two rows at y 300, 20 pixels apart. */
     void placeMeters (int inputX, int outputX);
 
-    /** The device's two level blocks, read as one step of a tick. */
-    struct Levels
-    {
-        juce::uint8 inputs[W9Device::blockBytes] {}, outputs[W9Device::blockBytes] {};
-    };
-
-    /** Reads both blocks; false when either read failed, and the tick then ends unchanged. */
-    static bool readLevels (W9Device&, Levels&);
-
     /** Input meter n shows channel offset + n of block 0 (output: block 1). */
-    void showInputLevels (const Levels&, int channelOffset);
-    void showOutputLevels (const Levels&, int channelOffset);
+    void showInputLevels (const W9Readings&, int channelOffset);
+    void showOutputLevels (const W9Readings&, int channelOffset);
 
-    /** A single value of the tick: 0.0 when the read fails. */
-    static float read (W9Device&, int parameter);
+    /** A routing parameter as read: channelOffset if its item is one of the two given, else 0. */
+    static int routingOffset (const W9Readings&, int parameter, int itemA, int itemB, int channelOffset);
 
-    /** Reads a routing parameter: channelOffset if its item is one of the two given, else 0. */
-    static int routingOffset (W9Device&, int parameter, int itemA, int itemB, int channelOffset);
+    /** Shows a knob's parameter as read on the knob. */
+    void showKnob (const W9Readings&, int knob);
 
-    /** Reads a knob's parameter and shows it on the knob. */
-    void readKnob (W9Device&, int knob);
+    /** The parameters of the given knobs, in that order, for a tick's reader. */
+    std::vector<int> knobParameters (std::initializer_list<int> knobIndexes) const;
 
     /** The running flag: exactly 1 is running; anything else, 0.9 included, is a fault. */
     void showRunning (float value);

@@ -1,0 +1,37 @@
+#include "editors/w9/W9Readings.h"
+
+#include "comms/DeviceText.h"
+
+float W9Readings::read (W9Device& device, int parameter)
+{
+    float value = 0.0f;
+
+    if (! device.readParameter (parameter, value))
+        value = 0.0f;
+
+    values[parameter] = value;
+    return value;
+}
+
+bool W9Readings::readLevels (W9Device& device)
+{
+    return device.readParameterBlock (0, inputs.data()) && device.readParameterBlock (1, outputs.data());
+}
+
+void W9Readings::readName (W9Device& device, int selector)
+{
+    auto& bytes = names[selector];
+    device.readName (selector, bytes.data());
+}
+
+float W9Readings::get (int parameter) const
+{
+    const auto it = values.find (parameter);
+    return it != values.end() ? it->second : 0.0f;
+}
+
+juce::String W9Readings::getName (int selector) const
+{
+    const auto it = names.find (selector);
+    return it != names.end() ? DeviceText::decode (it->second.data(), it->second.size()) : juce::String();
+}
