@@ -486,18 +486,39 @@ private:
         tree->connectDevice (devices[(size_t) device].address, macs[(size_t) device], device % 2 == 0 ? "PLV2" : "NQP4");
     }
 
-    /** One supervision round's requests, from the simulator's counts around a direct call. */
+    /** One supervision round's requests, from the simulator's counts around a direct call.
+        The polls run on the registry's workers, so the round is counted once they have all
+        ended; a round of the registry's own timer may fall in between, so the fewest of a
+        few tries is taken.
+    */
     long long requestsPerRound()
     {
-        long long requests = 0;
+        long long fewest = -1;
 
-        onMessageThread ([&] {
-            const auto before = simulatorCounts();
-            tree->superviseDevices();
-            requests = simulatorCounts().requests - before.requests;
-        });
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            Counts before;
+            onMessageThread ([&] {
+                before = simulatorCounts();
+                tree->superviseDevices();
+            });
 
-        return requests;
+            const auto start = Clock::now();
+            int outstanding = 1;
+
+            while (outstanding > 0 && secondsSince (start) < 10.0)
+            {
+                onMessageThread ([&] { outstanding = tree->getWorkers().getNumOutstanding(); });
+
+                if (outstanding > 0)
+                    sleepFor (0.002);
+            }
+
+            const auto requests = simulatorCounts().requests - before.requests;
+            fewest = fewest < 0 ? requests : std::min (fewest, requests);
+        }
+
+        return fewest;
     }
 
     /** Watches the message thread for the window; the faults are applied once the probe

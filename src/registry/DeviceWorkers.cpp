@@ -2,6 +2,26 @@
 
 #include "comms/ZVKEthernetDevice.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+/** Lowers the calling thread's own priority (a thread's niceness is its own on Linux). */
+void makeThisThreadNicer (int steps)
+{
+    const auto thread = (id_t) ::syscall (SYS_gettid);
+    errno = 0;
+    const auto current = ::getpriority (PRIO_PROCESS, thread);
+
+    if (errno == 0)
+        ::setpriority (PRIO_PROCESS, thread, juce::jmin (19, current + steps));
+}
+}
+
 DeviceWorkers::DeviceWorkers (int numThreads)
 {
     for (int i = 0; i < juce::jmax (1, numThreads); ++i)
@@ -28,9 +48,34 @@ void DeviceWorkers::run (Job job)
     jobWaiting.notify_one();
 }
 
+void DeviceWorkers::runAll (std::vector<Job> batch)
+{
+    batch.erase (std::remove (batch.begin(), batch.end(), nullptr), batch.end());
+
+    if (stopping.load() || batch.empty())
+        return;
+
+    outstanding += (int) batch.size();
+
+    {
+        const std::lock_guard<std::mutex> lock (jobLock);
+
+        for (auto& job : batch)
+            jobs.push_back (std::move (job));
+    }
+
+    // Each wake-up may hand the CPU to a worker at once: wake each worker once at most.
+    if (batch.size() >= threads.size())
+        jobWaiting.notify_all();
+    else
+        for (size_t i = 0; i < batch.size(); ++i)
+            jobWaiting.notify_one();
+}
+
 void DeviceWorkers::work()
 {
     juce::Thread::setCurrentThreadName ("ZVK Device I/O");
+    makeThisThreadNicer (workerNiceness);
     const ZVKEthernetDevice::ScopedStopFlag stopFlag (stopping);
 
     for (;;)

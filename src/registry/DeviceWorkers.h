@@ -36,6 +36,11 @@ public:
     /** Queues a job; ignored once stopped. */
     void run (Job job);
 
+    /** Queues many jobs at once, in their order (a supervision round): one hand-over to the
+        workers instead of one per job.
+    */
+    void runAll (std::vector<Job> batch);
+
     /** Queues work for the message thread alone; callable from any thread. */
     void post (Completion completion);
 
@@ -52,7 +57,12 @@ public:
     /** A message-thread callback runs completions for at most this long before it lets the
         message loop go on with other events.
     */
-    static constexpr double completionSliceMs = 8.0;
+    static constexpr double completionSliceMs = 4.0;
+
+    /** Workers run this much nicer than the thread that made them: the window's thread must
+        not wait behind a plant's worth of polls for a CPU.
+    */
+    static constexpr int workerNiceness = 5;
 
 private:
     void handleAsyncUpdate() override;

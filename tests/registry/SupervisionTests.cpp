@@ -212,10 +212,14 @@ TEST_F (SupervisionTest, ModelCodePLV2TakesTheW9PathAndAnyOtherTheBrowserPath)
                                                                                          : entries[2].name,
                "Studio A");
 
-    // Filed at once: the known-device file already holds them, online.
-    auto stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
-    ASSERT_NE (stored, nullptr);
-    EXPECT_EQ (stored->getNumChildElements(), 3);
+    // Filed at once: the known-device file holds them, online, well before the 500 ms a
+    // change waits to be saved (the writing itself is the saver thread's).
+    std::unique_ptr<juce::XmlElement> stored;
+    ASSERT_TRUE (zvktest::pumpUntil ([&] {
+        stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
+        return stored != nullptr && stored->getNumChildElements() == 3;
+    },
+                                     300));
 
     for (auto* e : stored->getChildIterator())
         EXPECT_EQ (e->getStringAttribute ("Online_RO"), "1") << e->getStringAttribute ("MacAddress");
