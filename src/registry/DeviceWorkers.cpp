@@ -113,12 +113,19 @@ void DeviceWorkers::post (Completion completion)
 
     ++outstanding;
 
+    bool wake = false;
+
     {
         const std::lock_guard<std::mutex> lock (completionLock);
         completions.push_back (std::move (completion));
+        wake = ! collecting;
+        collecting = true;
     }
 
-    triggerAsyncUpdate();
+    // The first result after a quiet spell is taken at once; while the timer collects, the
+    // others wait for its next tick.
+    if (wake)
+        triggerAsyncUpdate();
 }
 
 void DeviceWorkers::stop()
@@ -147,6 +154,7 @@ void DeviceWorkers::stop()
     waitingJobs.clear();
 
     cancelPendingUpdate();
+    stopTimer();
 
     std::vector<Completion> dropped;
 
@@ -160,6 +168,32 @@ void DeviceWorkers::stop()
 }
 
 void DeviceWorkers::handleAsyncUpdate()
+{
+    if (runCompletions())
+        triggerAsyncUpdate();
+    else if (! stopping.load() && ! isTimerRunning())
+        startTimer (collectIntervalMs);
+}
+
+void DeviceWorkers::timerCallback()
+{
+    {
+        const std::lock_guard<std::mutex> lock (completionLock);
+
+        // Quiet: the next result wakes the loop itself.
+        if (completions.empty() || stopping.load())
+        {
+            collecting = false;
+            stopTimer();
+            return;
+        }
+    }
+
+    if (runCompletions())
+        triggerAsyncUpdate();
+}
+
+bool DeviceWorkers::runCompletions()
 {
     std::vector<Completion> batch;
 
@@ -191,11 +225,9 @@ void DeviceWorkers::handleAsyncUpdate()
                             std::make_move_iterator (batch.end()));
     }
 
-    if (! stopping.load())
-    {
-        const std::lock_guard<std::mutex> lock (completionLock);
+    if (stopping.load())
+        return false;
 
-        if (! completions.empty())
-            triggerAsyncUpdate();
-    }
+    const std::lock_guard<std::mutex> lock (completionLock);
+    return done < batch.size() || (! completions.empty() && ! isTimerRunning());
 }

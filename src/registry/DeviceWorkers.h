@@ -21,7 +21,8 @@
     Stopping makes every connect of the workers give up at once; exchanges already under way
     end within their receive timeout. Completions that have not run by then are dropped.
 */
-class DeviceWorkers : private juce::AsyncUpdater
+class DeviceWorkers : private juce::AsyncUpdater,
+                      private juce::Timer
 {
 public:
     using Completion = std::function<void()>;
@@ -64,14 +65,24 @@ public:
     */
     static constexpr int workerNiceness = 5;
 
+    /** While results keep coming, they are taken this often rather than one wake-up of the
+        message loop each: a plant's round of polls ends in a stream of them.
+    */
+    static constexpr int collectIntervalMs = 10;
+
 private:
     void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    /** Runs the waiting completions for one slice; true when some are left. */
+    bool runCompletions();
     void work();
 
     std::atomic<bool> stopping { false };
     std::atomic<int> outstanding { 0 };
     std::mutex completionLock;
     std::vector<Completion> completions;
+    bool collecting = false;   // a wake-up is asked for or the collecting timer runs
 
     // A job wakes one idle worker: a pool that woke all of them for every job kept the
     // message thread busy with a whole plant's polls.
