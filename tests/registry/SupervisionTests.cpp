@@ -703,7 +703,22 @@ TEST_F (SupervisionTest, AThousandAnswersToOneRequestAreAllFiled)
         return n;
     };
 
-    ASSERT_TRUE (zvktest::pumpUntil ([&] { return online() == numDevices; }, 120000)) << online() << " online";
+    // Counting a thousand nodes at every turn of the loop would cost the registry more time
+    // than it needs itself (many times over under ThreadSanitizer): they are counted every
+    // 100 ms.
+    auto lastCount = juce::Time::getMillisecondCounter();
+    zvktest::pumpUntil ([&] {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - lastCount < 100)
+            return false;
+
+        lastCount = now;
+        return online() == numDevices;
+    },
+                        120000);
+
+    ASSERT_EQ (online(), numDevices);
     EXPECT_EQ (tree->getRegistryTree().getNumChildren(), numDevices);
 
     // One request, one answer each: every device was probed once and connected once.
