@@ -63,7 +63,7 @@ public:
     /** Workers run this much nicer than the thread that made them: the window's thread must
         not wait behind a plant's worth of polls for a CPU.
     */
-    static constexpr int workerNiceness = 5;
+    static constexpr int workerNiceness = 10;
 
     /** While results keep coming, they are taken this often rather than one wake-up of the
         message loop each: a plant's round of polls ends in a stream of them.
