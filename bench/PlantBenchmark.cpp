@@ -488,12 +488,13 @@ private:
 
     /** One supervision round's requests, from the simulator's counts around a direct call.
         The polls run on the registry's workers, so the round is counted once they have all
-        ended; a round of the registry's own timer may fall in between, so the fewest of a
-        few tries is taken.
+        ended. A round of the registry's own timer may run beside it (the direct round then
+        skips the devices it is polling, or the count takes in some of its requests): the
+        median of three tries is taken.
     */
     long long requestsPerRound()
     {
-        long long fewest = -1;
+        std::vector<long long> counts;
 
         for (int attempt = 0; attempt < 3; ++attempt)
         {
@@ -514,11 +515,11 @@ private:
                     sleepFor (0.002);
             }
 
-            const auto requests = simulatorCounts().requests - before.requests;
-            fewest = fewest < 0 ? requests : std::min (fewest, requests);
+            counts.push_back (simulatorCounts().requests - before.requests);
         }
 
-        return fewest;
+        std::sort (counts.begin(), counts.end());
+        return counts[counts.size() / 2];
     }
 
     /** Watches the message thread for the window; the faults are applied once the probe
