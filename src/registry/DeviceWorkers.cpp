@@ -178,7 +178,12 @@ void DeviceWorkers::handleAsyncUpdate()
 void DeviceWorkers::timerCallback()
 {
     {
-        const std::lock_guard<std::mutex> lock (completionLock);
+        // A worker runs at a lower priority and may be held up with the lock in its hand:
+        // rather than wait for it, the next tick looks again.
+        const std::unique_lock<std::mutex> lock (completionLock, std::try_to_lock);
+
+        if (! lock.owns_lock())
+            return;
 
         // Quiet: the next result wakes the loop itself.
         if (completions.empty() || stopping.load())
@@ -198,7 +203,12 @@ bool DeviceWorkers::runCompletions()
     std::vector<Completion> batch;
 
     {
-        const std::lock_guard<std::mutex> lock (completionLock);
+        // Not waited for, as in timerCallback: the collecting timer comes back for them.
+        const std::unique_lock<std::mutex> lock (completionLock, std::try_to_lock);
+
+        if (! lock.owns_lock())
+            return false;
+
         batch.swap (completions);
     }
 
@@ -225,9 +235,9 @@ bool DeviceWorkers::runCompletions()
                             std::make_move_iterator (batch.end()));
     }
 
-    if (stopping.load())
-        return false;
+    if (stopping.load() || done < batch.size())
+        return done < batch.size() && ! stopping.load();
 
-    const std::lock_guard<std::mutex> lock (completionLock);
-    return done < batch.size() || (! completions.empty() && ! isTimerRunning());
+    const std::unique_lock<std::mutex> lock (completionLock, std::try_to_lock);
+    return lock.owns_lock() && ! completions.empty() && ! isTimerRunning();
 }
