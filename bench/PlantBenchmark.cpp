@@ -2,12 +2,14 @@
 // message loop, against the simulator playing N devices on loopback addresses. For each N it
 // prints the time to discover every device, the longest message-thread stall seen by a 1 ms
 // probe timer while all N are supervised, the share of wall time the message thread spent
-// outside its event loop's waits (in the registry's callbacks), and both stall figures again with 1% of the devices hung and with
-// every reply 1 ms late. Next to each figure stands its network floor: the same exchanges done
-// back to back over bare loopback sockets, measured in the same run.
+// outside its event loop's waits (in the registry's callbacks), and both figures again with
+// 1% of the devices hung and one vanished, and with every reply 1 ms late; then 48 devices
+// with one W9 answering 100 ms late. Next to each figure stands its network floor: the same
+// exchanges done back to back over bare loopback sockets, measured in the same run.
 //
-// Usage: zvk_bench_plant [--devices N]... [--window SECONDS]
-// Without --devices it runs N = 10, 100 and 1000 one after another (about ten minutes).
+// Usage: zvk_bench_plant [--devices N]... [--late-w9] [--window SECONDS]
+// Without --devices or --late-w9 it runs N = 10, 100 and 1000 one after another, then the
+// 48 devices with the late W9 (about ten minutes).
 // A run in which the simulator reports a protocol violation or the registry never supervises
 // every device prints FAILED and exits with status 1.
 #include "PingPong.h"
