@@ -2,12 +2,14 @@
 // message loop, against the simulator playing N devices on loopback addresses. For each N it
 // prints the time to discover every device, the longest message-thread stall seen by a 1 ms
 // probe timer while all N are supervised, the share of wall time the message thread spent
-// outside its event loop's waits (in the registry's callbacks), and both stall figures again with 1% of the devices hung and with
-// every reply 1 ms late. Next to each figure stands its network floor: the same exchanges done
-// back to back over bare loopback sockets, measured in the same run.
+// outside its event loop's waits (in the registry's callbacks), and both figures again with
+// 1% of the devices hung and one vanished, and with every reply 1 ms late; then 48 devices
+// with one W9 answering 100 ms late. Next to each figure stands its network floor: the same
+// exchanges done back to back over bare loopback sockets, measured in the same run.
 //
-// Usage: zvk_bench_plant [--devices N]... [--window SECONDS]
-// Without --devices it runs N = 10, 100 and 1000 one after another (about ten minutes).
+// Usage: zvk_bench_plant [--devices N]... [--late-w9] [--window SECONDS]
+// Without --devices or --late-w9 it runs N = 10, 100 and 1000 one after another, then the
+// 48 devices with the late W9 (about ten minutes).
 // A run in which the simulator reports a protocol violation or the registry never supervises
 // every device prints FAILED and exits with status 1.
 #include "PingPong.h"
@@ -249,8 +251,11 @@ std::string formatRatio (double measured, double floor)
 class PlantRun
 {
 public:
-    PlantRun (int numDevices, double windowSeconds, const NetworkCosts& costs)
-        : n (numDevices), window (windowSeconds), net (costs)
+    /** lateW9: instead of the plant's phases, one window with the first W9 answering every
+        request 100 ms late.
+    */
+    PlantRun (int numDevices, double windowSeconds, const NetworkCosts& costs, bool lateW9 = false)
+        : n (numDevices), window (windowSeconds), net (costs), oneLateW9 (lateW9)
     {
     }
 
@@ -270,6 +275,9 @@ public:
 
         if (! addTheRestByAddress())
             return false;
+
+        if (oneLateW9)
+            return lateW9();
 
         healthy();
         hung();
@@ -480,32 +488,54 @@ private:
         tree->connectDevice (devices[(size_t) device].address, macs[(size_t) device], device % 2 == 0 ? "PLV2" : "NQP4");
     }
 
-    /** One supervision round's requests, from the simulator's counts around a direct call. */
+    /** One supervision round's requests, from the simulator's counts around a direct call.
+        The polls run on the registry's workers, so the round is counted once they have all
+        ended. A round of the registry's own timer may run beside it (the direct round then
+        skips the devices it is polling, or the count takes in some of its requests): the
+        median of three tries is taken.
+    */
     long long requestsPerRound()
     {
-        long long requests = 0;
+        std::vector<long long> counts;
 
-        onMessageThread ([&] {
-            const auto before = simulatorCounts();
-            tree->superviseDevices();
-            requests = simulatorCounts().requests - before.requests;
-        });
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            Counts before;
+            onMessageThread ([&] {
+                before = simulatorCounts();
+                tree->superviseDevices();
+            });
 
-        return requests;
+            const auto start = Clock::now();
+            int outstanding = 1;
+
+            while (outstanding > 0 && secondsSince (start) < 10.0)
+            {
+                onMessageThread ([&] { outstanding = tree->getWorkers().getNumOutstanding(); });
+
+                if (outstanding > 0)
+                    sleepFor (0.002);
+            }
+
+            counts.push_back (simulatorCounts().requests - before.requests);
+        }
+
+        std::sort (counts.begin(), counts.end());
+        return counts[counts.size() / 2];
     }
 
-    /** Watches the message thread for the window; fault is applied once the probe runs, so
-        that the first round to meet it falls inside the window.
+    /** Watches the message thread for the window; the faults are applied once the probe
+        runs, so that the first round to meet them falls inside the window.
     */
-    void measureWindow (const std::string& label, double extraPerExchange, const std::function<void (devsim::SimulatedDevice&)>& fault, const std::vector<int>& faulty)
+    void measureWindow (const std::string& label, double extraPerExchange, const std::function<void()>& applyFaults)
     {
         sleepFor (0.6);   // the registry's own rhythm again before the window opens
 
         PlantProbe probe;
         onMessageThread ([&] { probe.start(); });
 
-        for (auto i : faulty)
-            simulator->withDevice (i, fault);
+        if (applyFaults != nullptr)
+            applyFaults();
 
         // The window closes once the round in progress at its end lets the message through.
         sleepFor (window);
@@ -526,7 +556,7 @@ private:
     {
         // Hung or late devices take the same exchanges; asking them directly would only wait.
         round = requestsPerRound();
-        measureWindow ("", 0.0, {}, {});
+        measureWindow ("", 0.0, {});
     }
 
     void hung()
@@ -537,46 +567,91 @@ private:
         for (int k = 0; k < numHung; ++k)
             hungDevices.push_back ((int) ((long long) k * n / numHung + (n / numHung) / 2));
 
+        // One more device leaves the network altogether: its connection goes quiet and its
+        // host completes no further connect, so every attempt waits for its timeout.
+        vanishedDevice = n / 3;
+
+        while (std::find (hungDevices.begin(), hungDevices.end(), vanishedDevice) != hungDevices.end())
+            vanishedDevice = (vanishedDevice + 1) % n;
+
         // The hung devices answer nothing, so the network costs no more than without them.
-        measureWindow (
-            "with " + std::to_string (numHung) + " hung: ", 0.0, [] (devsim::SimulatedDevice& d) { d.faults.silent = true; }, hungDevices);
+        measureWindow ("with " + std::to_string (numHung) + " hung, 1 vanished: ", 0.0, [this] {
+            for (auto i : hungDevices)
+                simulator->withDevice (i, [] (devsim::SimulatedDevice& d) { d.faults.silent = true; });
+
+            simulator->withDevice (vanishedDevice, [] (devsim::SimulatedDevice& d) { d.faults.vanished = true; });
+        });
+
+        auto faulty = hungDevices;
+        faulty.push_back (vanishedDevice);
 
         for (auto i : hungDevices)
             simulator->withDevice (i, [] (devsim::SimulatedDevice& d) { d.faults.silent = false; });
 
-        // A device that missed one reply is dropped and not asked again: it comes back when
-        // it is found again, here by address as a user would add it.
-        sleepFor (1.5);
+        simulator->withDevice (vanishedDevice, [] (devsim::SimulatedDevice& d) { d.faults.vanished = false; });
+
+        // They come back by themselves, at the next background attempt (30 s apart at most).
+        const auto back = Clock::now();
         int recovered = 0;
 
+        while (secondsSince (back) < 35.0)
+        {
+            recovered = 0;
+
+            onMessageThread ([&] {
+                for (auto i : faulty)
+                    recovered += isOnline (i) ? 1 : 0;
+            });
+
+            if (recovered == (int) faulty.size())
+                break;
+
+            sleepFor (0.1);
+        }
+
+        std::printf ("  after the hung and vanished devices answer again: %d of %d online on their own after %.1f s\n",
+                     recovered, (int) faulty.size(), secondsSince (back));
+
         onMessageThread ([&] {
-            for (auto i : hungDevices)
-                recovered += isOnline (i) ? 1 : 0;
+            for (auto i : faulty)
+                if (! isOnline (i))
+                    connectByAddress (i);
+        });
+    }
+
+    bool lateW9()
+    {
+        round = requestsPerRound();
+
+        // Device 0 is a W9 (the plant's kinds take turns, W9 first).
+        measureWindow ("one W9 100 ms late: ", 0.0, [this] {
+            simulator->withDevice (0, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 100; });
         });
 
-        std::printf ("  after the hung devices answer again: %d of %d online on their own within 1.5 s\n", recovered, (int) hungDevices.size());
+        simulator->withDevice (0, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 0; });
+        onMessageThread ([this] { tree.reset(); });
+        const auto violations = simulator->getViolationCount();
+        simulator->stop();
 
-        onMessageThread ([&] {
-            for (auto i : hungDevices)
-                connectByAddress (i);
-        });
+        if (violations != 0)
+            return fail ("the simulator saw " + std::to_string (violations) + " protocol violations");
+
+        return true;
     }
 
     void slow()
     {
-        std::vector<int> all;
-
-        for (int i = 0; i < n; ++i)
-            all.push_back (i);
-
-        measureWindow (
-            "replies 1 ms late: ", 0.001, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 1; }, all);
+        measureWindow ("replies 1 ms late: ", 0.001, [this] {
+            for (int i = 0; i < n; ++i)
+                simulator->withDevice (i, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 1; });
+        });
     }
 
     //==============================================================================
     const int n;
     const double window;
     const NetworkCosts net;
+    const bool oneLateW9;
 
     ConfigFolder config;
     PrintingDialogs dialogs;
@@ -585,6 +660,7 @@ private:
     std::vector<devsim::DeviceConfig> devices;
     std::vector<std::string> macs;
     std::vector<int> hungDevices;
+    int vanishedDevice = -1;
     std::string discoveryAddress;
     int tcpPort = 0;
     long long round = 0;
@@ -611,8 +687,8 @@ void printTable (const std::vector<int>& sizes, const std::vector<std::vector<Fi
         // Row names carry the hung count of the first size; the count differs by size.
         auto name = results.front()[row].name;
 
-        if (name.rfind ("with ", 0) == 0 && name.find (" hung: ") != std::string::npos)
-            name = "with 1% hung: " + name.substr (name.find (" hung: ") + 7);
+        if (name.rfind ("with ", 0) == 0 && name.find (" hung, 1 vanished: ") != std::string::npos)
+            name = "with 1% hung and 1 vanished: " + name.substr (name.find (" vanished: ") + 11);
         else if (name.rfind ("replies 1 ms late: ", 0) == 0)
             name = "replies 1 ms late: " + name.substr (19);
 
@@ -643,8 +719,10 @@ void printTable (const std::vector<int>& sizes, const std::vector<std::vector<Fi
 
 int usage()
 {
-    std::printf ("Usage: zvk_bench_plant [--devices N]... [--window SECONDS]\n"
+    std::printf ("Usage: zvk_bench_plant [--devices N]... [--late-w9] [--window SECONDS]\n"
                  "  --devices N     run a plant of N devices (repeatable; default 10, 100 and 1000)\n"
+                 "  --late-w9       run 48 devices with one W9 answering 100 ms late (default: with\n"
+                 "                  the default sizes)\n"
                  "  --window S      seconds each supervision figure is watched (default 10)\n");
     return 2;
 }
@@ -654,6 +732,7 @@ int main (int argc, char** argv)
 {
     std::vector<int> sizes;
     double window = 10.0;
+    bool lateW9 = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -668,6 +747,10 @@ int main (int argc, char** argv)
 
             sizes.push_back (n);
         }
+        else if (arg == "--late-w9")
+        {
+            lateW9 = true;
+        }
         else if (arg == "--window" && i + 1 < argc)
         {
             window = std::atof (argv[++i]);
@@ -681,8 +764,11 @@ int main (int argc, char** argv)
         }
     }
 
-    if (sizes.empty())
+    if (sizes.empty() && ! lateW9)
+    {
         sizes = { 10, 100, 1000 };
+        lateW9 = true;
+    }
 
     std::setvbuf (stdout, nullptr, _IOLBF, 0);   // progress shows while a long run goes on
     std::signal (SIGPIPE, SIG_IGN);
@@ -702,6 +788,7 @@ int main (int argc, char** argv)
     std::atomic<bool> finished { false };
     bool ok = true;
     std::vector<std::vector<Figure>> results;
+    std::vector<Figure> lateW9Figures;
 
     Courier theCourier;
     courier = &theCourier;
@@ -733,6 +820,17 @@ int main (int argc, char** argv)
             results.push_back (run.figures);
         }
 
+        if (ok && lateW9)
+        {
+            constexpr int lateW9Plant = 48;
+            PlantRun run (lateW9Plant, window, net, true);
+
+            if (run.run())
+                lateW9Figures = run.figures;
+            else
+                ok = false;
+        }
+
         onMessageThread ([&] { finished = true; });
     });
 
@@ -747,6 +845,21 @@ int main (int argc, char** argv)
     std::printf ("\nFloors: the same exchanges back to back over bare loopback sockets (one supervision round\n"
                  "for a stall, two rounds a second for the busy share; connections and requests the\n"
                  "simulator counted for discovery).\n");
-    printTable (sizes, results);
+    if (! results.empty())
+        printTable (sizes, results);
+
+    if (! lateW9Figures.empty())
+    {
+        std::printf ("\n| 48 devices, one W9 answering 100 ms late | measured | floor |\n|---|---:|---:|\n");
+
+        // The first figure is discovery's; the window's follow.
+        for (size_t i = 1; i < lateW9Figures.size(); ++i)
+        {
+            const auto& f = lateW9Figures[i];
+            auto name = f.name.substr (std::string ("one W9 100 ms late: ").size());
+            std::printf ("| %s | %s | %s |\n", name.c_str(), formatValue (f.measured, f.isShare).c_str(), formatValue (f.floor, f.isShare).c_str());
+        }
+    }
+
     return 0;
 }

@@ -43,6 +43,10 @@ void DeviceReconnector::tick (juce::uint32 now)
 
     for (const auto& node : registryTree)
     {
+        // With a plant online and nobody waiting, most nodes need no more than this look.
+        if (schedules.empty() && (bool) node[Online_RO])
+            continue;
+
         const auto mac = node[MacAddress].toString();
 
         if (mac.isEmpty())

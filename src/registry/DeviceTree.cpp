@@ -8,6 +8,7 @@
 #include "registry/DevicePropertyEdits.h"
 #include "registry/FirmwareUpdates.h"
 #include "registry/NodeHelpers.h"
+#include "registry/TreeFileSaver.h"
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
 #include "view/DisplayTreeBuilder.h"
@@ -47,6 +48,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     : dialogs (d), options (o),
       deviceChangeDetector ("DevChange", o.deviceEventSource != nullptr ? o.deviceEventSource() : DeviceChangeDetector::createSystemSource())
 {
+    saver = std::make_unique<TreeFileSaver> (knownDeviceFile, dialogs);
     reconnector = std::make_unique<DeviceReconnector> (registryTree, [this] (const juce::String& ip, const juce::String& mac) {
         reconnect (ip, mac);
     });
@@ -182,6 +184,10 @@ void DeviceTree::fileDevice (const std::shared_ptr<ZVKDevice>& owner, bool inBat
     if (slot != owner)
         slot = owner;
 
+    // It has just answered: whatever its last poll said is past.
+    if (auto state = polls.find (device); state != polls.end())
+        state->second.answer = PollState::unknown;
+
     auto node = findDeviceNode (key);
 
     if (! node.isValid())
@@ -264,15 +270,41 @@ void DeviceTree::rebuildDisplayTree()
     stopTimer (rebuildTimer);
     lastRebuildMs = juce::Time::getMillisecondCounterHiRes();
 
-    // The rebuild shows every device with an object as online; the next poll of each is shown again.
-    shownAnswers.clear();
+    // The rebuild shows a device with an object as online unless its last poll went
+    // unanswered: a rebuild for another device's arrival must not show a silent one online
+    // (and so keep its background reconnects from ever starting).
+    std::unordered_set<const ZVKDevice*> filed;
+
+    for (const auto& entry : devices)
+        filed.insert (entry.second.get());
+
+    for (auto it = polls.begin(); it != polls.end();)
+    {
+        if (filed.count (it->first) == 0 && ! it->second.inHand)
+        {
+            it = polls.erase (it);
+            continue;
+        }
+
+        it->second.shown = it->second.answer == PollState::silent ? PollState::silent : PollState::answered;
+        ++it;
+    }
+
+    const auto showsOnline = [this] (const juce::String& mac) {
+        auto* device = getDevice (mac);
+
+        if (device == nullptr)
+            return false;
+
+        const auto state = polls.find (device);
+        return state == polls.end() || state->second.answer != PollState::silent;
+    };
 
     const auto rootType = sortTerms.getTerm (0).getFilterType().toString();
     displayTree.setProperty (NodeDescription_RO, rootType, nullptr);
     displayTree.setProperty (Property, rootType, nullptr);
 
-    DisplayTreeBuilder builder (registryTree, sortTerms, *groupComparator,
-                                [this] (const juce::String& mac) { return getDevice (mac) != nullptr; });
+    DisplayTreeBuilder builder (registryTree, sortTerms, *groupComparator, showsOnline);
     builder.rebuild (displayTree);
 
     AlarmRows::showAll (displayTree, [this] (const juce::String& mac) { return dynamic_cast<const W9Device*> (getDevice (mac)); });
@@ -332,7 +364,7 @@ void DeviceTree::rebuildNow()
         if (owningPointerFor (device.get()) == device)
             showUpdateState (*device);
 
-    saveDevices();
+    saver->saveInBackground (registryTree);
 }
 
 //==============================================================================
@@ -636,13 +668,20 @@ void DeviceTree::superviseDevices()
     for (const auto& entry : devices)
         all.push_back (entry.second);
 
+    std::vector<DeviceWorkers::Job> round;
+    round.reserve (all.size());
+
     for (auto& device : all)
     {
         // A device that has not answered the last round yet is not asked again.
-        if (! pollsInHand.insert (device.get()).second)
+        auto& state = polls[device.get()];
+
+        if (state.inHand)
             continue;
 
-        workers->run ([this, device]() -> DeviceWorkers::Completion {
+        state.inHand = true;
+
+        round.push_back ([this, device]() -> DeviceWorkers::Completion {
             bool polled = false, answered = false;
 
             // Someone else talking to the device (an editor, a transfer, a reconnect) is
@@ -656,11 +695,14 @@ void DeviceTree::superviseDevices()
             return [this, device, polled, answered] { pollFinished (device, polled, answered); };
         });
     }
+
+    workers->runAll (std::move (round));
 }
 
 void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered)
 {
-    pollsInHand.erase (device.get());
+    auto& state = polls[device.get()];
+    state.inHand = false;
     logPendingAlarms (*device);
 
     // A device cleared away or replaced meanwhile says nothing about the node.
@@ -669,12 +711,12 @@ void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool po
 
     // Only a change is looked up and shown: with a whole plant online, finding every node
     // at every round would keep the message thread busy.
-    const auto shown = shownAnswers.find (device.get());
+    state.answer = answered ? PollState::answered : PollState::silent;
 
-    if (shown != shownAnswers.end() && shown->second == answered)
+    if (state.shown == state.answer)
         return;
 
-    shownAnswers[device.get()] = answered;
+    state.shown = state.answer;
 
     if (auto node = findDisplayNode (device->getMacAddress()); node.isValid())
         node.setProperty (Online_RO, answered, nullptr);
@@ -753,8 +795,12 @@ void DeviceTree::scheduleSave()
 
 void DeviceTree::saveDevices()
 {
-    if (TreeFiles::saveTreeToFile (knownDeviceFile, registryTree, dialogs))
-        ++numSaves;
+    saver->saveNow (registryTree);
+}
+
+int DeviceTree::getNumSaves() const noexcept
+{
+    return saver->getNumSaves();
 }
 
 void DeviceTree::loadDevices()
@@ -795,7 +841,9 @@ void DeviceTree::timerCallback (int timerID)
         if (saveDue)
         {
             saveDue = false;
-            saveDevices();
+
+            // With a plant online, writing and syncing the file takes longer than a frame.
+            saver->saveInBackground (registryTree);
         }
     }
 }
@@ -813,6 +861,8 @@ void DeviceTree::resetDevices()
         }
     }
 
+    // A save still on its way must not bring the devices back after the file is cleared.
+    saver->waitUntilWritten();
     TreeFiles::clearFile (knownDeviceFile);
 
     configurationFlows.clearQueue();

@@ -18,10 +18,13 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class DevicePropertyEdits;
 class FirmwareUpdates;
+class TreeFileSaver;
 class UserDialogs;
 
 /** The registry: the program's single model of every device ever seen.
@@ -182,7 +185,7 @@ public:
     FirmwareUpdates& getFirmwareUpdates() noexcept { return *firmwareUpdates; }
 
     /** How many times the known-device file was written; lets tests see the debounce. */
-    int getNumSaves() const noexcept { return numSaves; }
+    int getNumSaves() const noexcept;
 
     /** The file moved aside at start-up because it could not be read, if any. */
     juce::File getUnreadableFileKept() const { return unreadableFileKept; }
@@ -267,8 +270,25 @@ private:
     // have run; it dies on the message thread.
     std::map<juce::String, std::shared_ptr<ZVKDevice>> devices;
     std::set<juce::String> answersInHand;
-    std::set<const ZVKDevice*> pollsInHand;
-    std::map<const ZVKDevice*, bool> shownAnswers;
+
+    /** Where a device's polls stand: one running, its last answer, and what its display
+        node shows.
+    */
+    struct PollState
+    {
+        enum Answer
+        {
+            unknown,   // not polled since it was filed
+            answered,
+            silent
+        };
+
+        bool inHand = false;
+        Answer answer = unknown;
+        Answer shown = unknown;
+    };
+
+    std::unordered_map<const ZVKDevice*, PollState> polls;
     double lastRebuildMs = 0;
     std::vector<std::shared_ptr<ZVKDevice>> waitingArrivals;
 
@@ -294,7 +314,7 @@ private:
     juce::ValueTree settingsTree;   // a handle of our own: listeners belong to the handle
 
     bool listeningToDisplayTree = false;
-    int numSaves = 0;
+    std::unique_ptr<TreeFileSaver> saver;
     juce::File unreadableFileKept;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DeviceTree)

@@ -2,6 +2,26 @@
 
 #include "comms/ZVKEthernetDevice.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+/** Lowers the calling thread's own priority (a thread's niceness is its own on Linux). */
+void makeThisThreadNicer (int steps)
+{
+    const auto thread = (id_t) ::syscall (SYS_gettid);
+    errno = 0;
+    const auto current = ::getpriority (PRIO_PROCESS, thread);
+
+    if (errno == 0)
+        ::setpriority (PRIO_PROCESS, thread, juce::jmin (19, current + steps));
+}
+}
+
 DeviceWorkers::DeviceWorkers (int numThreads)
 {
     for (int i = 0; i < juce::jmax (1, numThreads); ++i)
@@ -28,9 +48,34 @@ void DeviceWorkers::run (Job job)
     jobWaiting.notify_one();
 }
 
+void DeviceWorkers::runAll (std::vector<Job> batch)
+{
+    batch.erase (std::remove (batch.begin(), batch.end(), nullptr), batch.end());
+
+    if (stopping.load() || batch.empty())
+        return;
+
+    outstanding += (int) batch.size();
+
+    {
+        const std::lock_guard<std::mutex> lock (jobLock);
+
+        for (auto& job : batch)
+            jobs.push_back (std::move (job));
+    }
+
+    // Each wake-up may hand the CPU to a worker at once: wake each worker once at most.
+    if (batch.size() >= threads.size())
+        jobWaiting.notify_all();
+    else
+        for (size_t i = 0; i < batch.size(); ++i)
+            jobWaiting.notify_one();
+}
+
 void DeviceWorkers::work()
 {
     juce::Thread::setCurrentThreadName ("ZVK Device I/O");
+    makeThisThreadNicer (workerNiceness);
     const ZVKEthernetDevice::ScopedStopFlag stopFlag (stopping);
 
     for (;;)
@@ -68,12 +113,19 @@ void DeviceWorkers::post (Completion completion)
 
     ++outstanding;
 
+    bool wake = false;
+
     {
         const std::lock_guard<std::mutex> lock (completionLock);
         completions.push_back (std::move (completion));
+        wake = ! collecting;
+        collecting = true;
     }
 
-    triggerAsyncUpdate();
+    // The first result after a quiet spell is taken at once; while the timer collects, the
+    // others wait for its next tick.
+    if (wake)
+        triggerAsyncUpdate();
 }
 
 void DeviceWorkers::stop()
@@ -102,6 +154,7 @@ void DeviceWorkers::stop()
     waitingJobs.clear();
 
     cancelPendingUpdate();
+    stopTimer();
 
     std::vector<Completion> dropped;
 
@@ -116,10 +169,46 @@ void DeviceWorkers::stop()
 
 void DeviceWorkers::handleAsyncUpdate()
 {
+    if (runCompletions())
+        triggerAsyncUpdate();
+    else if (! stopping.load() && ! isTimerRunning())
+        startTimer (collectIntervalMs);
+}
+
+void DeviceWorkers::timerCallback()
+{
+    {
+        // A worker runs at a lower priority and may be held up with the lock in its hand:
+        // rather than wait for it, the next tick looks again.
+        const std::unique_lock<std::mutex> lock (completionLock, std::try_to_lock);
+
+        if (! lock.owns_lock())
+            return;
+
+        // Quiet: the next result wakes the loop itself.
+        if (completions.empty() || stopping.load())
+        {
+            collecting = false;
+            stopTimer();
+            return;
+        }
+    }
+
+    if (runCompletions())
+        triggerAsyncUpdate();
+}
+
+bool DeviceWorkers::runCompletions()
+{
     std::vector<Completion> batch;
 
     {
-        const std::lock_guard<std::mutex> lock (completionLock);
+        // Not waited for, as in timerCallback: the collecting timer comes back for them.
+        const std::unique_lock<std::mutex> lock (completionLock, std::try_to_lock);
+
+        if (! lock.owns_lock())
+            return false;
+
         batch.swap (completions);
     }
 
@@ -146,11 +235,9 @@ void DeviceWorkers::handleAsyncUpdate()
                             std::make_move_iterator (batch.end()));
     }
 
-    if (! stopping.load())
-    {
-        const std::lock_guard<std::mutex> lock (completionLock);
+    if (stopping.load() || done < batch.size())
+        return done < batch.size() && ! stopping.load();
 
-        if (! completions.empty())
-            triggerAsyncUpdate();
-    }
+    const std::unique_lock<std::mutex> lock (completionLock, std::try_to_lock);
+    return lock.owns_lock() && ! completions.empty() && ! isTimerRunning();
 }

@@ -21,7 +21,8 @@
     Stopping makes every connect of the workers give up at once; exchanges already under way
     end within their receive timeout. Completions that have not run by then are dropped.
 */
-class DeviceWorkers : private juce::AsyncUpdater
+class DeviceWorkers : private juce::AsyncUpdater,
+                      private juce::Timer
 {
 public:
     using Completion = std::function<void()>;
@@ -35,6 +36,11 @@ public:
 
     /** Queues a job; ignored once stopped. */
     void run (Job job);
+
+    /** Queues many jobs at once, in their order (a supervision round): one hand-over to the
+        workers instead of one per job.
+    */
+    void runAll (std::vector<Job> batch);
 
     /** Queues work for the message thread alone; callable from any thread. */
     void post (Completion completion);
@@ -52,16 +58,31 @@ public:
     /** A message-thread callback runs completions for at most this long before it lets the
         message loop go on with other events.
     */
-    static constexpr double completionSliceMs = 8.0;
+    static constexpr double completionSliceMs = 4.0;
+
+    /** Workers run this much nicer than the thread that made them: the window's thread must
+        not wait behind a plant's worth of polls for a CPU.
+    */
+    static constexpr int workerNiceness = 10;
+
+    /** While results keep coming, they are taken this often rather than one wake-up of the
+        message loop each: a plant's round of polls ends in a stream of them.
+    */
+    static constexpr int collectIntervalMs = 10;
 
 private:
     void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    /** Runs the waiting completions for one slice; true when some are left. */
+    bool runCompletions();
     void work();
 
     std::atomic<bool> stopping { false };
     std::atomic<int> outstanding { 0 };
     std::mutex completionLock;
     std::vector<Completion> completions;
+    bool collecting = false;   // a wake-up is asked for or the collecting timer runs
 
     // A job wakes one idle worker: a pool that woke all of them for every job kept the
     // message thread busy with a whole plant's polls.

@@ -4,6 +4,8 @@
 #include "registry/UserDialogs.h"
 
 #include <cerrno>
+#include <mutex>
+#include <unordered_map>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -71,12 +73,37 @@ void stripUnstorable (juce::ValueTree& tree)
 }
 }
 
+bool isStorableNameText (const juce::Identifier& name);
+
 juce::File fileFor (const juce::String& relativePath)
 {
     return juce::File (getApplicationDataFolder().getFullPathName() + relativePath);
 }
 
 bool isStorableName (const juce::Identifier& name)
+{
+    // The same few names come by for every node of every save: each is judged once.
+    static std::mutex lock;
+    static std::unordered_map<juce::String, bool> judged;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (const auto it = judged.find (name.toString()); it != judged.end())
+            return it->second;
+    }
+
+    const auto storable = isStorableNameText (name);
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (judged.size() > 4096)   // names a device made up by the thousand
+        judged.clear();
+
+    judged[name.toString()] = storable;
+    return storable;
+}
+
+bool isStorableNameText (const juce::Identifier& name)
 {
     const auto text = name.toString();
     return text.isNotEmpty() && juce::Identifier::isValidIdentifier (text) && juce::XmlElement::isValidXmlName (text) && text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:") && ! text.substring (0, 1).containsAnyOf ("0123456789-") && ! text.startsWith ("base64:");   // JUCE reads such an attribute as binary data under another name
@@ -174,23 +201,94 @@ bool replaceFileContent (const juce::File& file, const juce::String& text)
     return true;
 }
 
+std::unique_ptr<juce::XmlElement> storableXml (const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+        return {};
+
+    auto xml = std::make_unique<juce::XmlElement> (tree.getType());
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (! isStorableName (name))
+            continue;
+
+        const auto& value = tree[name];
+
+        // As ValueTree::createXml writes it: binary data goes under another name.
+        if (auto* block = value.getBinaryData())
+            xml->setAttribute ("base64:" + name.toString(), block->toBase64Encoding());
+        else
+            xml->setAttribute (name, value.toString());
+    }
+
+    for (const auto& child : tree)
+        if (auto childXml = storableXml (child))
+            xml->addChildElement (childXml.release());
+
+    return xml;
+}
+
+namespace
+{
+/** True when the reread element holds the same names, texts and children as the stored one,
+    and nothing was written under a name that is not its own.
+*/
+bool readsBackAsItself (const juce::XmlElement& stored, const juce::XmlElement& reread)
+{
+    if (stored.getTagName() != reread.getTagName() || stored.getNumAttributes() != reread.getNumAttributes()
+        || stored.getNumChildElements() != reread.getNumChildElements())
+        return false;
+
+    for (int i = 0; i < stored.getNumAttributes(); ++i)
+    {
+        const auto& name = stored.getAttributeName (i);
+
+        if (name.startsWith ("base64:") || reread.getAttributeName (i) != name
+            || reread.getAttributeValue (i) != stored.getAttributeValue (i))
+            return false;
+    }
+
+    for (int i = 0; i < stored.getNumChildElements(); ++i)
+        if (! readsBackAsItself (*stored.getChildElement (i), *reread.getChildElement (i)))
+            return false;
+
+    return true;
+}
+}
+
+juce::String verifiedText (const juce::XmlElement& stored)
+{
+    auto text = stored.toString (fileFormat());
+
+    // The text must read back as the very tree meant to be stored, or the file would lose
+    // devices or bring back something else.
+    auto reread = parseWholeDocument (text);
+
+    if (reread == nullptr || ! readsBackAsItself (stored, *reread))
+        return {};
+
+    return text;
+}
+
+bool writeText (const juce::String& relativePath, const juce::String& text)
+{
+    const auto file = fileFor (relativePath);
+
+    if (! file.create())
+        return false;
+
+    return replaceFileContent (file, text);
+}
+
 bool saveTreeToFile (const juce::String& relativePath, const juce::ValueTree& tree, UserDialogs& dialogs)
 {
     juce::String text;
 
-    const auto stored = withStorableProperties (tree);
-
-    if (auto xml = stored.createXml())
-    {
-        text = xml->toString (fileFormat());
-
-        // The text must read back as the very tree meant to be stored, or the file would lose
-        // devices or bring back something else.
-        auto reread = parseWholeDocument (text);
-
-        if (reread == nullptr || ! isSameStoredTree (treeFromXml (*reread), stored))
-            text = {};
-    }
+    if (auto xml = storableXml (tree))
+        text = verifiedText (*xml);
 
     if (text.isEmpty())
     {
@@ -198,12 +296,7 @@ bool saveTreeToFile (const juce::String& relativePath, const juce::ValueTree& tr
         return false;
     }
 
-    const auto file = fileFor (relativePath);
-
-    if (! file.create())
-        return false;
-
-    return replaceFileContent (file, text);
+    return writeText (relativePath, text);
 }
 
 bool clearFile (const juce::String& relativePath)

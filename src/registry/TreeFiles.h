@@ -27,6 +27,22 @@ bool loadTreeFromFile (const juce::String& relativePath, juce::ValueTree& target
     */
 bool saveTreeToFile (const juce::String& relativePath, const juce::ValueTree& tree, UserDialogs& dialogs);
 
+/** The tree as the XML element its file holds: properties whose names cannot be stored are
+        left out. Cheaper than a storable copy: no tree is built.
+    */
+std::unique_ptr<juce::XmlElement> storableXml (const juce::ValueTree& tree);
+
+/** The document text of an element made by storableXml, or an empty text when it would not
+        read back as that very tree (binary data, which JUCE writes under another name, or
+        anything that does not survive a parse). Touches no tree: callable on any thread.
+    */
+juce::String verifiedText (const juce::XmlElement& stored);
+
+/** Writes a verified document text to the file of a relative path (created when missing),
+        as replaceFileContent does. Callable on any thread.
+    */
+bool writeText (const juce::String& relativePath, const juce::String& text);
+
 /** Creates the file if missing and empties it. */
 bool clearFile (const juce::String& relativePath);
 

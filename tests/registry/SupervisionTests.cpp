@@ -212,10 +212,14 @@ TEST_F (SupervisionTest, ModelCodePLV2TakesTheW9PathAndAnyOtherTheBrowserPath)
                                                                                          : entries[2].name,
                "Studio A");
 
-    // Filed at once: the known-device file already holds them, online.
-    auto stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
-    ASSERT_NE (stored, nullptr);
-    EXPECT_EQ (stored->getNumChildElements(), 3);
+    // Filed at once: the known-device file holds them, online, well before the 500 ms a
+    // change waits to be saved (the writing itself is the saver thread's).
+    std::unique_ptr<juce::XmlElement> stored;
+    ASSERT_TRUE (zvktest::pumpUntil ([&] {
+        stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
+        return stored != nullptr && stored->getNumChildElements() == 3;
+    },
+                                     300));
 
     for (auto* e : stored->getChildIterator())
         EXPECT_EQ (e->getStringAttribute ("Online_RO"), "1") << e->getStringAttribute ("MacAddress");
@@ -699,7 +703,22 @@ TEST_F (SupervisionTest, AThousandAnswersToOneRequestAreAllFiled)
         return n;
     };
 
-    ASSERT_TRUE (zvktest::pumpUntil ([&] { return online() == numDevices; }, 120000)) << online() << " online";
+    // Counting a thousand nodes at every turn of the loop would cost the registry more time
+    // than it needs itself (many times over under ThreadSanitizer): they are counted every
+    // 100 ms.
+    auto lastCount = juce::Time::getMillisecondCounter();
+    zvktest::pumpUntil ([&] {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - lastCount < 100)
+            return false;
+
+        lastCount = now;
+        return online() == numDevices;
+    },
+                        120000);
+
+    ASSERT_EQ (online(), numDevices);
     EXPECT_EQ (tree->getRegistryTree().getNumChildren(), numDevices);
 
     // One request, one answer each: every device was probed once and connected once.

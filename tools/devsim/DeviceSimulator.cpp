@@ -52,6 +52,7 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
     {
         std::unique_ptr<SimulatedDevice> device;
         int listenFd = -1, httpFd = -1;
+        int fillerFd = -1;   // holds the listener's queue full while the device has vanished
         int tcpPort = 0, httpPort = -1;
         std::vector<Connection> connections;
         std::vector<HttpConnection> http;
@@ -127,6 +128,7 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
     void closeDeviceSockets (Slot& slot, bool includingWeb)
     {
         closeFd (slot.listenFd);
+        closeFd (slot.fillerFd);
 
         for (auto& c : slot.connections)
             closeFd (c.fd);
@@ -174,7 +176,36 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
                 if (slot.listenFd < 0)
                     std::cerr << "zvk-devsim: " << error << std::endl;
             }
+
+            const auto vanished = slot.device->faults.vanished && slot.listenFd >= 0;
+
+            if (vanished && slot.fillerFd < 0)
+                fillListenQueue (slot);
+
+            if (! vanished && slot.fillerFd >= 0)
+            {
+                closeFd (slot.fillerFd);
+                listen (slot.listenFd, 16);
+            }
         }
+    }
+
+    /** A host off the network completes no handshake: with a queue of one that a connection
+        of our own holds and nobody accepts, every further connect's SYN is dropped and the
+        connect waits, as for a vanished host.
+    */
+    void fillListenQueue (Slot& slot)
+    {
+        sockaddr_in at {};
+        socklen_t size = sizeof (at);
+
+        if (listen (slot.listenFd, 0) != 0 || getsockname (slot.listenFd, reinterpret_cast<sockaddr*> (&at), &size) != 0)
+            return;
+
+        slot.fillerFd = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+
+        if (slot.fillerFd >= 0)
+            connect (slot.fillerFd, reinterpret_cast<sockaddr*> (&at), sizeof (at));
     }
 
     //==============================================================================
@@ -265,7 +296,7 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
         auto due = std::max (now + std::chrono::milliseconds (faults.lateMs), busyUntil);
         const bool immediate = faults.lateMs == 0 && busyUntil <= now;
 
-        if (outcome.hasReply && ! faults.silent)
+        if (outcome.hasReply && ! faults.silent && ! faults.vanished)
         {
             std::vector<uint8_t> bytes (outcome.reply.begin(), outcome.reply.end());
 
@@ -404,7 +435,7 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
     {
         const auto& sim = *slots[(size_t) device].device;
 
-        if (udpFd < 0 || sim.faults.udpSilent || slots[(size_t) device].restarting)
+        if (udpFd < 0 || sim.faults.udpSilent || sim.faults.vanished || slots[(size_t) device].restarting)
             return;
 
         auto reply = sim.discoveryReply();
@@ -615,7 +646,7 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
             {
                 auto& slot = slots[(size_t) d];
 
-                if (slot.listenFd >= 0)
+                if (slot.listenFd >= 0 && slot.fillerFd < 0)
                     add (slot.listenFd, Kind::listener, d);
                 if (slot.httpFd >= 0)
                     add (slot.httpFd, Kind::web, d);

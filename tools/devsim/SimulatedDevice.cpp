@@ -184,6 +184,16 @@ bool Faults::apply (const std::string& word)
         udpSilent = false;
         return true;
     }
+    if (key == "vanished")
+    {
+        vanished = true;
+        return true;
+    }
+    if (key == "no-vanished")
+    {
+        vanished = false;
+        return true;
+    }
     if (key == "answer-writes")
     {
         answerWrites = true;
@@ -246,6 +256,8 @@ std::string Faults::describe() const
         add ("answer-writes");
     if (udpSilent)
         add ("udp-silent");
+    if (vanished)
+        add ("vanished");
     if (stallBlock >= 0)
         add ("stall-block:" + std::to_string (stallBlock));
 

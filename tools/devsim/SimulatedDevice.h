@@ -26,6 +26,7 @@ struct Faults
     int closeAfter = 0;   // a connection is closed after this many requests (0 = never)
     bool answerWrites = false;   // commands that expect no reply get one anyway
     bool udpSilent = false;   // discovery requests go unanswered
+    bool vanished = false;   // off the network: nothing answered, and new connects never complete
     int stallBlock = -1;   // a W9 stops answering half way through this firmware block
 
     /** Applies one fault word ("silent", "late:1500", "none", ...); false when unknown. */
