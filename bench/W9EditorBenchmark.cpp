@@ -156,8 +156,7 @@ int main (int argc, char** argv)
                     result = probe.stop();
 
                     for (int tab = 0; tab < W9Component::numTabs; ++tab)
-                        editor.getComponent().getPage (tab).stopRefreshing();
-                });
+                        editor.getComponent().getPage (tab).stopRefreshing(); });
             }
 
             // A tick still out on a worker ends there; its result is dropped.

@@ -13,7 +13,7 @@ namespace
 /** Lowers the calling thread's own priority (a thread's niceness is its own on Linux). */
 void makeThisThreadNicer (int steps)
 {
-    const auto thread = (id_t) ::syscall (SYS_gettid);
+    const auto thread = (id_t)::syscall (SYS_gettid);
     errno = 0;
     const auto current = ::getpriority (PRIO_PROCESS, thread);
 

@@ -238,16 +238,14 @@ namespace
 */
 bool readsBackAsItself (const juce::XmlElement& stored, const juce::XmlElement& reread)
 {
-    if (stored.getTagName() != reread.getTagName() || stored.getNumAttributes() != reread.getNumAttributes()
-        || stored.getNumChildElements() != reread.getNumChildElements())
+    if (stored.getTagName() != reread.getTagName() || stored.getNumAttributes() != reread.getNumAttributes() || stored.getNumChildElements() != reread.getNumChildElements())
         return false;
 
     for (int i = 0; i < stored.getNumAttributes(); ++i)
     {
         const auto& name = stored.getAttributeName (i);
 
-        if (name.startsWith ("base64:") || reread.getAttributeName (i) != name
-            || reread.getAttributeValue (i) != stored.getAttributeValue (i))
+        if (name.startsWith ("base64:") || reread.getAttributeName (i) != name || reread.getAttributeValue (i) != stored.getAttributeValue (i))
             return false;
     }
 

@@ -85,7 +85,10 @@ struct DeviceWriteTest : public ::testing::Test
 
     int writesInHand() { return tree->getPropertyEdits().getNumWritesInHand(); }
 
-    bool waitForWrites() { return zvktest::pumpUntil ([&] { return writesInHand() == 0; }, 10000); }
+    bool waitForWrites()
+    {
+        return zvktest::pumpUntil ([&] { return writesInHand() == 0; }, 10000);
+    }
 
     /** Holds the device's connection on a thread of its own, as an editor page reading it does,
         until release() (or at once, when the device's read fails).

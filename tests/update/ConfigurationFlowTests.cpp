@@ -102,8 +102,7 @@ protected:
 
         juce::MessageManager::callAsync ([seen, registry, shownSoFar] {
             seen->ran = true;
-            seen->beforeResult = registry != nullptr && registry->getConfigurationFlows().getNumRunning() > 0
-                                 && shownSoFar->count ("message") == 0;
+            seen->beforeResult = registry != nullptr && registry->getConfigurationFlows().getNumRunning() > 0 && shownSoFar->count ("message") == 0;
         });
 
         return pumpUntil ([seen] { return seen->ran; }, 5000) && seen->beforeResult;
@@ -121,7 +120,8 @@ protected:
         return pumpUntil ([this, device] {
             tree->superviseDevices();
             return requestCount (device) > 0;
-        }, 5000);
+        },
+                          5000);
     }
 
     /** Waits (bounded) until every save and load started has shown its result. */
@@ -446,7 +446,8 @@ TEST_F (ConfigurationFlow, TransfersAndThePollsOfTheirDeviceNeverInterleave)
         ASSERT_TRUE (pumpUntil ([&] {
             tree->superviseDevices();
             return requestCount (a) > sent;
-        }, 5000));
+        },
+                                5000));
 
         startTransfer();
 
