@@ -114,5 +114,11 @@ function (zvk_patch_juce_module module patch_name)
     set_property (TARGET ${module} PROPERTY INTERFACE_SOURCES "${copy}/${module}.cpp")
 endfunction()
 
-zvk_patch_juce_module (juce_gui_basics juce-vblank-idle.patch)
-zvk_patch_juce_module (juce_gui_extra juce-webbrowser.patch)
+# Off only to measure what the patches save (bench/idle_editors_cpu.sh against a program built
+# without them); the tests of the patched behaviour fail in such a build.
+option (ZVK_PATCH_JUCE "Compile Debian's JUCE with the fixes in cmake/patches" ON)
+
+if (ZVK_PATCH_JUCE)
+    zvk_patch_juce_module (juce_gui_basics juce-vblank-idle.patch)
+    zvk_patch_juce_module (juce_gui_extra juce-webbrowser.patch)
+endif()

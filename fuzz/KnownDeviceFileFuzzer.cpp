@@ -117,27 +117,6 @@ juce::String textOf (const std::vector<uint8_t>& bytes, bool asDevice)
     return codePointText (bytes);
 }
 
-/** Same type, same property names in the same order with the same texts, same children. */
-bool sameStoredTree (const juce::ValueTree& a, const juce::ValueTree& b)
-{
-    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties() || a.getNumChildren() != b.getNumChildren())
-        return false;
-
-    for (int i = 0; i < a.getNumProperties(); ++i)
-    {
-        const auto name = a.getPropertyName (i);
-
-        if (b.getPropertyName (i) != name || a[name].toString() != b[name].toString())
-            return false;
-    }
-
-    for (int i = 0; i < a.getNumChildren(); ++i)
-        if (! sameStoredTree (a.getChild (i), b.getChild (i)))
-            return false;
-
-    return true;
-}
-
 juce::File configFolder;
 RefusingDialogs dialogs;
 DeviceTree* registry = nullptr;
@@ -200,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         std::abort();
     }
 
-    if (! sameStoredTree (expected, readBack))
+    if (! TreeFiles::isSameStoredTree (expected, readBack))
     {
         std::fprintf (stderr, "stored:\n%s\nread back:\n%s\n", expected.toXmlString().toRawUTF8(),
                       readBack.toXmlString().toRawUTF8());

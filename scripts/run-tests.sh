@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite through CTest.
 # With --sanitize, builds and runs it under AddressSanitizer and UndefinedBehaviorSanitizer.
-# With --tsan, builds the tests of the code that runs threads (update, registry, comms) under
-# ThreadSanitizer in build-tsan and runs those only.
+# With --tsan, builds the tests of the code that runs threads (update, registry, comms, the
+# configuration transfers) under ThreadSanitizer in build-tsan and runs those only.
 # Tests that open windows run under Xvfb, so no display is needed. Run as root (the network
 # tests make their own network namespaces) or through sudo.
 set -euo pipefail
@@ -20,7 +20,7 @@ fi
 
 if [ "${1:-}" = "--tsan" ]; then
     # The test programs of the code where threads meet; the rest has none of its own.
-    targets=(update_flow_tests registry_tests discovery_tests zvk_comms_tests)
+    targets=(update_flow_tests zvk_update_tests configuration_tests registry_tests discovery_tests zvk_comms_tests)
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp}"
 
     scripts/install-packages.sh

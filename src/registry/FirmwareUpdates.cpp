@@ -10,6 +10,7 @@ using namespace DeviceIds;
 FirmwareUpdates::FirmwareUpdates (DeviceTree& r, UserDialogs& d, EventLog& log)
     : registry (r), dialogs (d), eventLog (log)
 {
+    w9Updater.setUpdateModeLeaver ([this] (W9Device& device) { leaveUpdateMode (device); });
 }
 
 FirmwareUpdates::~FirmwareUpdates() = default;
@@ -150,17 +151,30 @@ void FirmwareUpdates::updateFinished (BrowserDevice* device, UpdateBrowserFThrea
     // The thread has shown the failure box itself.
     recordOutcome (*device, node, thread != nullptr && thread->succeeded());
 
-    // Sent from a worker: an editor may hold the connection for up to its timeouts.
-    if (auto owner = registry.getSharedDevice (device->getMacAddress()); owner.get() == device)
-    {
-        registry.getWorkers().run ([owner]() -> DeviceWorkers::Completion {
-            if (owner->isConnected())
-                owner->setUpdateMode (false);
+    leaveUpdateMode (*device);
+}
 
-            // Released on the message thread, where the registry may have let go of it.
-            return [owner] {};
-        });
+void FirmwareUpdates::leaveUpdateMode (ZVKDevice& device)
+{
+    auto owner = registry.getSharedDevice (device.getMacAddress());
+
+    // A device the registry does not hold could be gone before a worker got to it.
+    if (owner.get() != &device)
+    {
+        if (device.isConnected())
+            device.setUpdateMode (false);
+
+        return;
     }
+
+    // Sent from a worker: a poll or an editor may hold the connection for up to its timeouts.
+    registry.getWorkers().run ([owner]() -> DeviceWorkers::Completion {
+        if (owner->isConnected())
+            owner->setUpdateMode (false);
+
+        // Released on the message thread, where the registry may have let go of it.
+        return [owner] {};
+    });
 }
 
 void FirmwareUpdates::recordOutcome (ZVKDevice& device, juce::ValueTree& node, bool worked)

@@ -41,6 +41,7 @@ private:
 
     /** Marks the node and logs the end of an update. */
     void recordOutcome (ZVKDevice& device, juce::ValueTree& node, bool worked);
+    void leaveUpdateMode (ZVKDevice& device);
 
     DeviceTree& registry;
     UserDialogs& dialogs;

@@ -66,7 +66,12 @@ void W9FirmwareUpdater::updateFinished (W9Device* device, UpdateFThread* thread)
         triggerAsyncUpdate();
     }
 
-    if (device != nullptr && device->isConnected())
+    if (device == nullptr)
+        return;
+
+    if (leaveUpdateMode)
+        leaveUpdateMode (*device);
+    else if (device->isConnected())
         device->setUpdateMode (false);
 }
 

@@ -235,6 +235,7 @@ esac
 
 violations="$(control "violations")"
 echo "violations: $violations"
+echo "$violations" | grep -q "^ok 0 " || fail "the simulator saw protocol violations"
 
 log="$(cat "$config/ZVK Remote/"RemoteLog_*.xml)"
 echo "$log" | grep -q "Firmware update failed" && fail "an update was logged as failed"

@@ -327,15 +327,20 @@ TEST_F (W9PresetsTest, TypingIsNotLostAcrossARefresh)
     EXPECT_EQ (page.getNameLabel (3).getText(), "Half typed");
 }
 
-TEST_F (W9PresetsTest, AnOpenSelectorMenuHoldsTheRefreshBack)
+TEST_F (W9PresetsTest, AnOpenMenuOrDialogHoldsTheRefreshBack)
 {
     auto& frame = open();
     auto& page = frame.getPresetPage();
     frame.setCurrentTabIndex (W9Component::presetsTab);
     page.stopRefreshing();
 
-    page.getSelector (2).showPopup();
-    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 1000));
+    // A selector's menu, like a dialog, is the currently modal component while it is open. A real
+    // menu closes itself under a bare X server once no window of the process has the focus, so a
+    // modal component of the test's own stands in for it: the page asks the same of both.
+    juce::Component menu;
+    menu.setSize (100, 100);
+    menu.enterModalState (false);
+    ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), &menu);
 
     set (771, 4.0f);
     setName (2, "Behind The Menu");
@@ -346,13 +351,27 @@ TEST_F (W9PresetsTest, AnOpenSelectorMenuHoldsTheRefreshBack)
     EXPECT_EQ (page.getSelector (2).getText(), "<none>");
     EXPECT_EQ (page.getNameLabel (2).getText(), "Preset 2");
 
-    juce::PopupMenu::dismissAllActiveMenus();
+    menu.exitModalState (0);
     ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 1000));
 
     refreshNow (page);
     EXPECT_EQ (takeRequests(), presetsTick());
     EXPECT_EQ (page.getSelector (2).getText(), "GPI 4");
     EXPECT_EQ (page.getNameLabel (2).getText(), "Behind The Menu");
+}
+
+TEST_F (W9PresetsTest, TheSelectorsMenuIsModal)
+{
+    auto& frame = openOnDesktop();
+    auto& page = frame.getPresetPage();
+    frame.setCurrentTabIndex (W9Component::presetsTab);
+    page.stopRefreshing();
+
+    // What the test above stands in for: an open selector menu blocks the page.
+    page.getSelector (2).showPopup();
+    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 1000));
+    EXPECT_TRUE (page.isCurrentlyBlockedByAnotherModalComponent());
+    juce::PopupMenu::dismissAllActiveMenus();
 }
 
 //==============================================================================

@@ -1,4 +1,6 @@
 #include "DeviceSimulator.h"
+#include "SimulatedDevice.h"
+#include "comms/W9Device.h"
 #include "registry/DevicePropertyEdits.h"
 #include "registry/DeviceTree.h"
 #include "registry/DeviceWorkers.h"
@@ -104,8 +106,10 @@ struct DeviceWriteTest : public ::testing::Test
                 if (read)
                     device.readStatus();
                 else
-                    while (! released)
+                    for (int i = 0; i < 5000 && ! released; ++i)
                         std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+                holding = false;
             });
 
             for (int i = 0; i < 2000 && ! holding; ++i)
@@ -234,4 +238,34 @@ TEST_F (DeviceWriteTest, AnUpdateModeRequestWaitingForAHungW9LeavesTheMessageThr
 
     EXPECT_FALSE (tree->getFirmwareUpdates().getW9Updater().getRequested().contains (mac (41)));
     EXPECT_FALSE (tree->findDisplayNode (mac (41)).hasProperty (DeviceWantsUpdate_RO));
+}
+
+TEST_F (DeviceWriteTest, LeavingTheUpdateModeWaitsForAHeldW9OnAWorkerNotOnTheMessageThread)
+{
+    startWith ("w9", 42);
+    auto* device = dynamic_cast<W9Device*> (tree->getDevice (mac (42)));
+    ASSERT_NE (device, nullptr);
+
+    const auto leaveRequests = [&] {
+        int n = 0;
+        simulator->withDevice (0, [&] (devsim::SimulatedDevice& d) {
+            for (auto& f : d.receivedFrames)
+                n += (f[8] == 0x80 && f[9] == 0) ? 1 : 0;
+        });
+        return n;
+    };
+
+    {
+        // An editor page holds the connection when the W9's update ends.
+        OtherUser holder (*device, false);
+        ASSERT_TRUE (holder.holding.load());
+
+        tree->getFirmwareUpdates().getW9Updater().updateFinished (device, nullptr);
+
+        // Back on the message thread while the page still holds the W9: nothing waited for it.
+        EXPECT_TRUE (holder.holding.load());
+        EXPECT_EQ (leaveRequests(), 0);
+    }
+
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return leaveRequests() == 1; }, 5000));
 }
