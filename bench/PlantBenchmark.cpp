@@ -9,7 +9,7 @@
 //
 // Usage: zvk_bench_plant [--devices N]... [--late-w9] [--window SECONDS]
 // Without --devices or --late-w9 it runs N = 10, 100 and 1000 one after another, then the
-// 48 devices with the late W9 (about ten minutes).
+// 48 devices with the late W9 (about two minutes on an idle machine).
 // A run in which the simulator reports a protocol violation or the registry never supervises
 // every device prints FAILED and exits with status 1.
 #include "PingPong.h"
