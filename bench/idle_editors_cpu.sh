@@ -17,8 +17,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tests/app/bounded_x_tools.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Nanoseconds one thread (PID/task/TID) has spent on a CPU.
-thread_ns() { awk '{ print $1 }' "/proc/$1/schedstat" 2>/dev/null || echo 0; }
+# Nanoseconds the thread whose /proc folder is $1 has spent on a CPU, into the variable ns.
+# Read with a shell builtin: a process per thread made the readings of a loaded machine
+# seconds apart, longer than the window they are meant to bound.
+read_thread_ns() { ns=0; { read -r ns _ < "$1/schedstat"; } 2> /dev/null || ns=0; }
 
 # Every process below $1, its children's children too.
 descendants()
@@ -54,22 +56,22 @@ if [ "${1:-}" = "--inside" ]; then
     # Each thread's time before; afterwards only what threads still alive used is counted, so
     # a helper thread that ends meanwhile cannot make a figure negative.
     declare -A thread_before
-    for p in $pid $children; do
-        for t in /proc/"$p"/task/*; do thread_before[$t]="$(thread_ns "${t#/proc/}")"; done
-    done
     start_ns="$(date +%s%N)"
+    for p in $pid $children; do
+        for t in /proc/"$p"/task/*; do read_thread_ns "$t"; thread_before[$t]=$ns; done
+    done
 
     sleep "$seconds"
-
-    end_ns="$(date +%s%N)"
 
     # Every thread's time since, read at once; a helper thread that ended in between is left out.
     declare -A thread_used
     for p in $pid $children; do
         for t in /proc/"$p"/task/*; do
-            thread_used[$t]=$(( $(thread_ns "${t#/proc/}") - ${thread_before[$t]:-0} ))
+            read_thread_ns "$t"
+            thread_used[$t]=$(( ns - ${thread_before[$t]:-0} ))
         done
     done
+    end_ns="$(date +%s%N)"
     used_since() { local t sum=0; for t in /proc/"$1"/task/*; do sum=$((sum + ${thread_used[$t]:-0})); done; echo "$sum"; }
     used="$(used_since "$pid")"
     used_children=0

@@ -769,12 +769,14 @@ TEST_F (SupervisionTest, DeviceSilencedThenOffTheNetworkComesBackByItselfAndIsLo
     command ("fault 0 silent");
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! isOnline (12); }, 5000));
 
-    command ("fault 0 refuse");
+    // Off the network: nothing answers and no connection completes, so an attempt waits for
+    // its connect limit.
+    command ("fault 0 vanished");
     zvktest::pumpFor (3000);
     EXPECT_FALSE (isOnline (12));
 
     command ("fault 0 none");
-    ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (12); }, 15000));
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (12); }, 30000));
 
     const auto entries = logEntries();
     ASSERT_EQ (entries.size(), 2u);
