@@ -84,7 +84,7 @@ struct ColourPair
         { 0x1005400, 0x66000000 },  // GroupComponent outline
         { 0x1005410, 0xff000000 },  // GroupComponent text
         { 0x1000540, 0xffdddddd },  // file list highlight
-        { 0x1000541, 0xffffffff },  // file list text
+        { 0x1000541, 0xff000000 },  // file list text: black, the list is white
         { 0x1000440, 0x22dddddd },  // lasso fill
         { 0x1000441, 0x99111111 },  // lasso outline
         { 0x1008300, 0x00000000 },  // PropertyComponent background
@@ -765,4 +765,20 @@ std::unique_ptr<juce::FocusOutline> RemoteLookAndFeel::createFocusOutlineForComp
     };
 
     return std::make_unique<juce::FocusOutline> (std::make_unique<Ring>());
+}
+
+void RemoteLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser,
+                                                    juce::DirectoryContentsDisplayComponent* fileList,
+                                                    juce::FilePreviewComponent* preview,
+                                                    juce::ComboBox* currentPathBox,
+                                                    juce::TextEditor* filenameBox,
+                                                    juce::Button* goUpButton)
+{
+    LookAndFeel_V3::layoutFileBrowserComponent (browser, fileList, preview, currentPathBox, filenameBox, goUpButton);
+
+    // The chooser sits on a light background; this look's labels are white for the dark
+    // toolbar, which would leave the "file:" caption unreadable.
+    for (auto* child : browser.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setColour (juce::Label::textColourId, juce::Colours::black);
 }

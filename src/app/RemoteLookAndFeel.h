@@ -108,6 +108,10 @@ public:
     //==============================================================================
     void drawLasso (juce::Graphics&, juce::Component& lassoComp) override;
 
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                     juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+
     //==============================================================================
     // Drawing pieces that the W9 look shares.
 

@@ -2,6 +2,7 @@
 #include "app/RemoteColours.h"
 #include "app/RemoteLookAndFeel.h"
 #include "app/RemoteLookAndFeel_DocumentWindowButton.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -347,4 +348,58 @@ TEST_F (RemoteLookAndFeelTest, ResizerBarAndCornerResizer)
     EXPECT_EQ (argb (image, 11, 11), RemoteColours::navyDarker.getARGB());
     EXPECT_TRUE (isTransparent (image.getPixelAt (4, 4)));
 }
+}
+
+//==============================================================================
+TEST_F (RemoteLookAndFeelTest, TheFileChooserShowsItsFileNamesAndCaptionInBlack)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("zvk-chooser-" + juce::String (juce::Time::currentTimeMillis()));
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("firmware-image.bin").replaceWithText ("image"));
+
+    {
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                            folder, nullptr, nullptr);
+        browser.setLookAndFeel (&lf);
+        browser.setSize (500, 300);
+
+        // The names are drawn in the list's text colour on the list's white.
+        EXPECT_EQ (lf.findColour (juce::DirectoryContentsDisplayComponent::textColourId).getARGB(), 0xff000000u);
+        EXPECT_EQ (lf.findColour (juce::ListBox::backgroundColourId).getARGB(), 0xffffffffu);
+
+        // The folder is read on a thread of its own: wait until the row of the file is drawn,
+        // then look for dark text in the list.
+        auto* list = dynamic_cast<juce::Component*> (browser.getDisplayComponent());
+        ASSERT_NE (list, nullptr);
+
+        const auto darkPixelsInList = [&] {
+            auto image = render (*list);
+            int dark = 0;
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y).getPerceivedBrightness() < 0.3f)
+                        ++dark;
+
+            return dark;
+        };
+
+        EXPECT_TRUE (zvktest::pumpUntil ([&] { return darkPixelsInList() > 20; }, 3000));
+
+        // The "file:" caption beside the name field.
+        int captions = 0;
+
+        for (auto* child : browser.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == "file:")
+            {
+                ++captions;
+                EXPECT_EQ (label->findColour (juce::Label::textColourId).getARGB(), 0xff000000u);
+            }
+
+        EXPECT_EQ (captions, 1);
+        browser.setLookAndFeel (nullptr);
+    }
+
+    folder.deleteRecursively();
 }
