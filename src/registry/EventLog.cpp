@@ -46,19 +46,63 @@ EventLog::EventLog (UserDialogs& dialogs) : EventLog (dialogs, juce::Time::getCu
 EventLog::EventLog (UserDialogs& dialogs, juce::Time day)
     : file (getProgramFolder().getChildFile (fileNameFor (day)))
 {
-    if (file.existsAsFile())
-        return;
-
     // A folder in the file's place counts as a failure too: nothing could be logged there.
-    if (file.isDirectory() || ! file.create() || ! file.existsAsFile())
+    if (! file.existsAsFile() && (file.isDirectory() || ! file.create() || ! file.existsAsFile()))
         dialogs.showWarning ("W9 Failed to create Log File", {}, "OK");
+
+    writer = std::thread ([this] { run(); });
+}
+
+EventLog::~EventLog()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        quitting = true;
+    }
+
+    changed.notify_all();
+    writer.join();
+}
+
+juce::File EventLog::getUnreadableFileKept() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return unreadableFileKept;
 }
 
 //==============================================================================
 void EventLog::logEvent (ZVKDevice& device, const juce::String& message, int level)
 {
-    append ({ device.getTypeName(), device.getMacAddress(), device.getIPAddress(),
-              device.getDisplayName(), message, level });
+    add ({ device.getTypeName(), device.getMacAddress(), device.getIPAddress(),
+           device.getDisplayName(), message, level },
+         false);
+}
+
+bool EventLog::append (const Entry& entry)
+{
+    return add (entry, true);
+}
+
+bool EventLog::add (const Entry& entry, bool waitForTheFile)
+{
+    if (file.isDirectory())
+        return false;
+
+    const auto tag = entry.typeName.removeCharacters (" ");
+
+    if (! juce::XmlElement::isValidXmlName (tag))
+        return false;
+
+    TimedEntry timed { entry, tag, formatTime (juce::Time::getCurrentTime()) };
+
+    if (batchDepth > 0)
+    {
+        batched.push_back (std::move (timed));
+        return true;
+    }
+
+    const auto sequence = queue ({ std::move (timed) });
+    return ! waitForTheFile || waitFor (sequence);
 }
 
 std::unique_ptr<juce::XmlElement> EventLog::readDocument()
@@ -70,41 +114,84 @@ std::unique_ptr<juce::XmlElement> EventLog::readDocument()
 
         // Earlier entries must not go: the unreadable file is kept under another name and
         // the log starts afresh beside it.
-        unreadableFileKept = TreeFiles::moveAside (file);
+        const auto kept = TreeFiles::moveAside (file);
 
-        if (unreadableFileKept == juce::File())
+        if (kept == juce::File())
         {
             std::fprintf (stderr, "Event log %s cannot be read or moved aside; entry dropped.\n",
                           file.getFullPathName().toRawUTF8());
             return {};
         }
 
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            unreadableFileKept = kept;
+        }
+
         std::fprintf (stderr, "Event log %s could not be read; kept as %s.\n",
-                      file.getFullPathName().toRawUTF8(),
-                      unreadableFileKept.getFullPathName().toRawUTF8());
+                      file.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8());
     }
 
     return std::make_unique<juce::XmlElement> ("W9Log");
 }
 
-bool EventLog::append (const Entry& entry)
+bool EventLog::waitUntilWritten()
 {
-    if (file.isDirectory())
-        return false;
+    juce::uint64 last = 0;
 
-    const auto time = formatTime (juce::Time::getCurrentTime());
-    const auto tag = entry.typeName.removeCharacters (" ");
-
-    if (! juce::XmlElement::isValidXmlName (tag))
-        return false;
-
-    if (batchDepth > 0)
     {
-        batched.push_back ({ entry, tag, time });
-        return true;
+        const std::lock_guard<std::mutex> guard (lock);
+        last = queued;
     }
 
-    return write ({ { entry, tag, time } });
+    return waitFor (last);
+}
+
+juce::uint64 EventLog::queue (std::vector<TimedEntry> entries)
+{
+    juce::uint64 sequence = 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        waiting.insert (waiting.end(), std::make_move_iterator (entries.begin()), std::make_move_iterator (entries.end()));
+        sequence = ++queued;
+    }
+
+    changed.notify_all();
+    return sequence;
+}
+
+bool EventLog::waitFor (juce::uint64 sequence)
+{
+    std::unique_lock<std::mutex> guard (lock);
+    changed.wait (guard, [&] { return written >= sequence; });
+    return lastWriteOk;
+}
+
+void EventLog::run()
+{
+    std::unique_lock<std::mutex> guard (lock);
+
+    for (;;)
+    {
+        changed.wait (guard, [&] { return quitting || written < queued; });
+
+        if (written == queued)
+            return;
+
+        // Everything waiting goes into one rewrite of the file, in the order it was made.
+        auto entries = std::move (waiting);
+        waiting.clear();
+        const auto sequence = queued;
+
+        guard.unlock();
+        const bool ok = entries.empty() || write (entries);
+        guard.lock();
+
+        written = sequence;
+        lastWriteOk = ok;
+        changed.notify_all();
+    }
 }
 
 bool EventLog::write (const std::vector<TimedEntry>& entries)
@@ -152,5 +239,5 @@ EventLog::ScopedBatch::~ScopedBatch()
     if (log.file.isDirectory())
         return;
 
-    log.write (entries);
+    log.queue (std::move (entries));
 }

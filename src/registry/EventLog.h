@@ -2,6 +2,10 @@
 
 #include "registry/JuceCore.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 class UserDialogs;
 class ZVKDevice;
 
@@ -12,6 +16,10 @@ class ZVKDevice;
     writing to the file of its start day. Every entry (or batch of entries) re-reads and
     rewrites the whole file, through a temporary file, so a crash mid-write cannot lose the
     earlier entries.
+
+    The file is read and written on a thread of the log's own, in the order the entries were
+    made, so that the window's thread never waits for a plant's log to be rewritten and
+    synced; each entry keeps the time it was made at.
 */
 class EventLog
 {
@@ -30,7 +38,12 @@ public:
     /** Opens the file of the given day. */
     EventLog (UserDialogs& dialogs, juce::Time day);
 
-    /** Appends one entry for a device, under its type name and MAC text. */
+    /** Writes whatever is still waiting, then ends the writing thread. */
+    ~EventLog();
+
+    /** Appends one entry for a device, under its type name and MAC text; the file is
+        written soon, on the log's thread.
+    */
     void logEvent (ZVKDevice& device, const juce::String& message, int level);
 
     /** One entry, with what logEvent collects from the device. */
@@ -44,8 +57,13 @@ public:
         int level = ordinary;
     };
 
-    /** Appends one entry; returns false when it could not be written. */
+    /** Appends one entry and waits until it is in the file; returns false when it could not
+        be written.
+    */
     bool append (const Entry& entry);
+
+    /** Waits until every entry made so far is in the file; false when the last write failed. */
+    bool waitUntilWritten();
 
     /** While one lives, entries keep their time but are written together when the last one
         ends: a burst of arrivals rewrites the file once instead of once per device.
@@ -64,7 +82,7 @@ public:
     juce::File getFile() const { return file; }
 
     /** The last unreadable log file that was renamed to keep its entries, if any. */
-    juce::File getUnreadableFileKept() const { return unreadableFileKept; }
+    juce::File getUnreadableFileKept() const;
 
     /** "RemoteLog_1_11_2026.xml" for Monday 14 December 2026. */
     static juce::String fileNameFor (juce::Time day);
@@ -79,14 +97,30 @@ private:
         juce::String tag, time;
     };
 
+    bool add (const Entry& entry, bool waitForTheFile);
+
+    /** Hands entries to the writing thread; returns the sequence number to wait for. */
+    juce::uint64 queue (std::vector<TimedEntry> entries);
+    bool waitFor (juce::uint64 sequence);
+    void run();
+
+    // On the writing thread.
     std::unique_ptr<juce::XmlElement> readDocument();
     bool write (const std::vector<TimedEntry>& entries);
 
     int batchDepth = 0;
     std::vector<TimedEntry> batched;
 
-    juce::File file;
+    const juce::File file;
+
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    std::vector<TimedEntry> waiting;
+    juce::uint64 queued = 0, written = 0;
+    bool lastWriteOk = true;
+    bool quitting = false;
     juce::File unreadableFileKept;
+    std::thread writer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EventLog)
 };

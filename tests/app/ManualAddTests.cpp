@@ -137,7 +137,9 @@ TEST_F (ManualAddTest, AnAnsweringDeviceJoinsLikeADiscoveredOne)
     EXPECT_EQ (content->getDeviceTree().getRegistryTree().getNumChildren(), 2);
 
     // Adding a device that is in the list and online says so and changes and logs nothing.
-    const auto log = content->getDeviceTree().getEventLog().getFile();
+    auto& eventLog = content->getDeviceTree().getEventLog();
+    const auto log = eventLog.getFile();
+    eventLog.waitUntilWritten();
     const auto logBefore = log.loadFileAsString();
 
     for (const auto& c : cases)
@@ -151,6 +153,7 @@ TEST_F (ManualAddTest, AnAnsweringDeviceJoinsLikeADiscoveredOne)
     }
 
     EXPECT_EQ (content->getDeviceTree().getRegistryTree().getNumChildren(), 2);
+    eventLog.waitUntilWritten();
     EXPECT_EQ (log.loadFileAsString(), logBefore);
 }
 
@@ -180,6 +183,7 @@ TEST_F (ManualAddTest, NoAnswerShowsABoxAndChangesNothing)
     zvktest::pumpFor (700);
     EXPECT_FALSE (config.programFolder().getChildFile ("ZVKRemote.xml").exists());
 
+    content->getDeviceTree().getEventLog().waitUntilWritten();
     const auto log = content->getDeviceTree().getEventLog().getFile();
     EXPECT_TRUE (! log.exists() || ! log.loadFileAsString().contains ("<Event"));
 }

@@ -1,4 +1,5 @@
 #include "registry/EventLog.h"
+#include "support/FakeDevice.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -292,4 +293,45 @@ TEST_F (EventLogTest, WritingLeavesNoTemporaryFilesBehind)
     const auto files = config.programFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (files[0], log.getFile());
+}
+
+//==============================================================================
+TEST_F (EventLogTest, EntriesLoggedWithoutWaitingReachTheFileInOrderBeforeTheLogCloses)
+{
+    zvktest::FakeDevice a ("W9", "00-00-00-00-00-0A"), b ("Browser", "00-00-00-00-00-0B");
+    juce::File file;
+
+    {
+        EventLog log (dialogs);
+        file = log.getFile();
+
+        // The registry's way of logging returns at once; the file is written on the log's thread.
+        for (int i = 0; i < 50; ++i)
+            log.logEvent (i % 2 == 0 ? static_cast<ZVKDevice&> (a) : b, "Entry " + juce::String (i), EventLog::ordinary);
+
+        {
+            EventLog::ScopedBatch batch (log);
+            log.logEvent (a, "Batched 1", EventLog::fault);
+            log.logEvent (b, "Batched 2", EventLog::ordinary);
+        }
+
+        log.logEvent (a, "Last", EventLog::ordinary);
+    }
+
+    // Closing the log wrote everything, each device's entries in the order they were made.
+    auto root = juce::parseXML (file);
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->getNumChildElements(), 2);
+
+    juce::StringArray expectedA, expectedB;
+
+    for (int i = 0; i < 50; ++i)
+        (i % 2 == 0 ? expectedA : expectedB).add ("Entry " + juce::String (i));
+
+    expectedA.add ("Batched 1");
+    expectedA.add ("Last");
+    expectedB.add ("Batched 2");
+
+    EXPECT_EQ (messagesOf (*root->getChildByName ("W9")), expectedA);
+    EXPECT_EQ (messagesOf (*root->getChildByName ("Browser")), expectedB);
 }

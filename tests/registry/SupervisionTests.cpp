@@ -131,9 +131,17 @@ struct SupervisionTest : public ::testing::Test
     /** Makes the next discovery tick send the request again, so every device answers. */
     void rediscover() { tree->getDiscovery()->resetRequest(); }
 
+    /** The event log's text once every entry made so far has reached the file. */
+    juce::String logText() const
+    {
+        tree->getEventLog().waitUntilWritten();
+        return tree->getEventLog().getFile().loadFileAsString();
+    }
+
     std::vector<LogEntry> logEntries() const
     {
         std::vector<LogEntry> entries;
+        tree->getEventLog().waitUntilWritten();
         const auto file = tree->getEventLog().getFile();
 
         if (file.getSize() == 0)
@@ -251,7 +259,7 @@ TEST_F (SupervisionTest, ConnectedW9AnsweringAgainChangesNothing)
     zvktest::pumpFor (600);
 
     const auto* device = tree->getDevice (mac (11));
-    const auto logBefore = tree->getEventLog().getFile().loadFileAsString();
+    const auto logBefore = logText();
     const auto nodeBefore = nodeText (11);
     const auto savesBefore = tree->getNumSaves();
     const auto connectionsBefore = simulator->getAcceptedConnections (0);
@@ -262,7 +270,7 @@ TEST_F (SupervisionTest, ConnectedW9AnsweringAgainChangesNothing)
 
     EXPECT_EQ (simulator->getAcceptedConnections (0), connectionsBefore + 1);   // the model probe, nothing more
     EXPECT_EQ (tree->getDevice (mac (11)), device);
-    EXPECT_EQ (tree->getEventLog().getFile().loadFileAsString(), logBefore);
+    EXPECT_EQ (logText(), logBefore);
     EXPECT_EQ (nodeText (11), nodeBefore);
     EXPECT_EQ (tree->getNumSaves(), savesBefore);
 }
@@ -304,7 +312,7 @@ TEST_F (SupervisionTest, DeviceThatChangesItsAddressKeepsItsNode)
 
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (11) && node (11)[IPAddress].toString() == juce::String (address (21)); },
                                      10000))
-        << tree->getRegistryTree().toXmlString() << tree->getEventLog().getFile().loadFileAsString()
+        << tree->getRegistryTree().toXmlString() << logText()
         << simulator->command ("list");
 
     EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 1);
@@ -635,7 +643,7 @@ TEST_F (SupervisionTest, NewDeviceWhoseInformationReadFailsIsAFailedConnectionAn
 
         ASSERT_TRUE (zvktest::pumpUntil ([&] { return failures() >= 3 * round && count ("00-00-00-00-00-00", "Came online in update mode") >= round; },
                                          10000))
-            << tree->getEventLog().getFile().loadFileAsString();
+            << logText();
         zvktest::pumpFor (300);
 
         EXPECT_EQ (failures(), 3 * round);
