@@ -14,8 +14,8 @@
 set -euo pipefail
 # shellcheck source=../tests/app/bounded_x_tools.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/app/bounded_x_tools.sh"
-
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../tests/support/e2e_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/e2e_common.sh"
 
 # Nanoseconds the thread whose /proc folder is $1 has spent on a CPU, into the variable ns.
 # Read with a shell builtin: a process per thread made the readings of a loaded machine
@@ -36,12 +36,7 @@ if [ "${1:-}" = "--inside" ]; then
     #==========================================================================
     # In the program's namespace, with DISPLAY set by xvfb-run.
     app="$2"; work="$3"; seconds="$4"; editors="$5"
-    pid=""
-    trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
-
-
-    "$app" >> "$work/app.log" 2>&1 &
-    pid=$!
+    launch_program
 
     find_window '^ZVK Remote$' > /dev/null || fail "no main window appeared"
     if [ "$editors" = 1 ]; then
@@ -103,70 +98,33 @@ fi
 #==============================================================================
 app="$1"
 sim="$2"
-source_dir="$3"
+# SOURCE_DIR ($3) is no longer read: the shared scripts are found beside this one.
 seconds="${4:-5}"
 
-[ "$(id -u)" = 0 ] || fail "needs root to make network namespaces"
-for tool in ip xvfb-run xdotool; do
-    command -v "$tool" > /dev/null || fail "needs $tool"
-done
-[ -x "$app" ] || fail "no program at $app"
-[ -x "$sim" ] || fail "no simulator at $sim"
+check_prerequisites ip xvfb-run xdotool
 
-# shellcheck source=../scripts/simnet.sh
-source "$source_dir/scripts/simnet.sh"
-
-work="$(mktemp -d)"
-config="$work/config"
-folder="$config/ZVK Remote"
-mkdir -p "$folder" "$work/home"
+make_work_folders
 sim_pid=""
-done_ok=0
-
-cleanup()
-{
-    # shellcheck disable=SC2086
-    simnet_stop $sim_pid
-    simnet_down
-    if [ "$done_ok" != 1 ]; then
-        for f in sim.log app.log; do
-            echo "----- $f"
-            tail -n 40 "$work/$f" 2>/dev/null || true
-        done
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'finish_run $sim_pid' EXIT
 trap 'exit 130' INT TERM
 
 # The known-device file as the last run left it, with both editors closed (0) or open (1).
 seed()
 {
-    cat > "$folder/ZVKRemote.xml" << XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Devices WindowPosition_RO="40 40 700 500">
+    seed_known_devices 'WindowPosition_RO="40 40 700 500"' << XML
   <Browser DeviceName="Rack Left" IPAddress="10.77.0.21" MacAddress="02-5A-56-4B-00-21" DeviceOpen_RO="$1"
            WindowPosition_RO="100 100 500 400" Online_RO="0"/>
   <Browser DeviceName="Rack Right" IPAddress="10.77.0.22" MacAddress="02-5A-56-4B-00-22" DeviceOpen_RO="$1"
            WindowPosition_RO="620 100 500 400" Online_RO="0"/>
-</Devices>
 XML
 }
 
 simnet_reap_stale
 simnet_up "zvk$$" 21 22
 
-ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 \
+run_simulator \
     --device "browser@10.77.0.21:9760,mac=02-5A-56-4B-00-21,name=Rack Left" \
-    --device "browser@10.77.0.22:9760,mac=02-5A-56-4B-00-22,name=Rack Right" \
-    > "$work/sim.log" 2>&1 &
-sim_pid=$!
-
-for _ in $(seq 1 100); do
-    grep -q "zvk-devsim: ready" "$work/sim.log" 2>/dev/null && break
-    sleep 0.2
-done
-grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start"
+    --device "browser@10.77.0.22:9760,mac=02-5A-56-4B-00-22,name=Rack Right"
 
 for editors in 0 1; do
     seed "$editors"
@@ -175,9 +133,7 @@ for editors in 0 1; do
     else
         echo "two browser devices, no editor open (for comparison), CPU time over $seconds s:"
     fi
-    ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$work/home" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$seconds" "$editors" \
-        || fail "the program's part failed"
+    run_inside 0 "$app" "$work" "$seconds" "$editors" || fail "the program's part failed"
 done
 
-done_ok=1
+passed=1

@@ -7,12 +7,14 @@
 #
 #   simnet_up TAG HOST...   TAG: a short unique word (letters and digits); HOST: the last byte
 #                           of each device address. Sets SIMNET_APP and SIMNET_DEV.
-#   simnet_down             ends every process left in the namespaces and removes them.
+#   simnet_down             ends every process left in the namespaces and removes them, and
+#                           those named in SIMNET_EXTRA (namespaces a script made itself).
 #   simnet_stop PID...      asks each process to stop (SIGINT), waits up to 2 s, then kills it.
 
 SIMNET_PREFIX=10.77.0
 SIMNET_APP=""
 SIMNET_DEV=""
+SIMNET_EXTRA=()
 
 simnet_up()
 {
@@ -43,7 +45,7 @@ simnet_up()
 simnet_down()
 {
     local ns pid
-    for ns in "$SIMNET_APP" "$SIMNET_DEV"; do
+    for ns in "$SIMNET_APP" "$SIMNET_DEV" "${SIMNET_EXTRA[@]}"; do
         [ -n "$ns" ] || continue
         ip netns list 2>/dev/null | grep -qw "^$ns" || continue
         for pid in $(ip netns pids "$ns" 2>/dev/null); do

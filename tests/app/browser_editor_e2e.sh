@@ -13,19 +13,14 @@
 set -euo pipefail
 # shellcheck source=bounded_x_tools.sh
 source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
-
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../support/e2e_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_common.sh"
 
 if [ "${1:-}" = "--inside" ]; then
     #==========================================================================
     # In the program's namespace, with DISPLAY set by xvfb-run.
     app="$2"; work="$3"; shots="$4"
-    pid=""
-    trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
-
-
-    "$app" >> "$work/app.log" 2>&1 &
-    pid=$!
+    launch_program
 
     main="$(find_window '^ZVK Remote$')" || fail "no main window appeared"
 
@@ -42,10 +37,8 @@ if [ "${1:-}" = "--inside" ]; then
     echo "the device's page was requested: $(head -n 1 "$work/page.log")"
 
     sleep 2     # let the page paint before the pictures
-    if [ -n "$shots" ]; then
-        import -window root "$shots/browser-editor-e2e.png" 2>/dev/null || true
-        import -window "$main" "$shots/main-window-e2e.png" 2>/dev/null || true
-    fi
+    screenshot root browser-editor-e2e
+    screenshot "$main" main-window-e2e
 
     xdotool windowmove "$editor" 560 180
     sleep 1
@@ -60,77 +53,40 @@ sim="$2"
 source_dir="$3"
 shots="${4:-}"
 
-[ "$(id -u)" = 0 ] || fail "needs root to make network namespaces"
-for tool in ip xvfb-run xdotool python3; do
-    command -v "$tool" > /dev/null || fail "needs $tool"
-done
-[ -x "$app" ] || fail "no program at $app"
-[ -x "$sim" ] || fail "no simulator at $sim"
+check_prerequisites ip xvfb-run xdotool python3
 [ -z "$shots" ] || mkdir -p "$shots"
 
-# shellcheck source=../../scripts/simnet.sh
-source "$source_dir/scripts/simnet.sh"
-
-work="$(mktemp -d)"
-config="$work/config"
-folder="$config/ZVK Remote"
-mkdir -p "$folder" "$work/home"
+make_work_folders
 sim_pid=""
 page_pid=""
-passed=0
-
-cleanup()
-{
-    # shellcheck disable=SC2086
-    simnet_stop $page_pid $sim_pid
-    simnet_down
-    if [ "$passed" != 1 ]; then
-        for f in sim.log page.log page-server.log app.log; do
-            echo "----- $f"
-            tail -n 40 "$work/$f" 2>/dev/null || true
-        done
-        [ -f "$folder/ZVKRemote.xml" ] && { echo "----- ZVKRemote.xml"; cat "$folder/ZVKRemote.xml"; }
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+failure_logs=(sim.log page.log page-server.log app.log)
+trap 'finish_run $page_pid $sim_pid' EXIT
 trap 'exit 130' INT TERM
 
 browser_mac=02-5A-56-4B-00-13
 browser_ip=10.77.0.13
 
 # The last run left the browser device's editor open.
-cat > "$folder/ZVKRemote.xml" << XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Devices WindowPosition_RO="40 40 900 600">
+seed_known_devices 'WindowPosition_RO="40 40 900 600"' << XML
   <Browser DeviceName="Rack Left" IPAddress="$browser_ip" MacAddress="$browser_mac" DeviceOpen_RO="1"
            WindowPosition_RO="520 140 640 480" Online_RO="0"/>
-</Devices>
 XML
 
 simnet_reap_stale
 simnet_up "zvk$$" 11 13
 
-ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 \
+start_simulator "$SIMNET_DEV" "$work/sim.log" \
     --device "w9@10.77.0.11:9760,mac=02-5A-56-4B-00-11,name=Studio A" \
-    --device "browser@$browser_ip:9760,mac=$browser_mac,name=Rack Left,http=8080" \
-    > "$work/sim.log" 2>&1 &
-sim_pid=$!
+    --device "browser@$browser_ip:9760,mac=$browser_mac,name=Rack Left,http=8080"
 
 ip netns exec "$SIMNET_DEV" python3 "$source_dir/tests/app/page_logger.py" "$browser_ip" 80 8080 "$work/page.log" \
     > "$work/page-server.log" 2>&1 &
 page_pid=$!
 
-for _ in $(seq 1 100); do
-    grep -q "zvk-devsim: ready" "$work/sim.log" 2>/dev/null && break
-    sleep 0.2
-done
-grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start"
+simulator_ready "$work/sim.log" || fail "the simulator did not start"
 
 # The program with its real defaults, its files and its browser's files in folders of its own.
-ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$work/home" \
-    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" \
-    || fail "the program's part failed"
+run_inside 180 "$app" "$work" "$shots" || fail "the program's part failed"
 
 python3 - "$folder/ZVKRemote.xml" "$browser_mac" << 'PY' || fail "the editor's state was not stored"
 import sys, xml.etree.ElementTree as ET
@@ -144,9 +100,4 @@ assert node.get("Online_RO") == "0", "the device should be stored offline at shu
 assert len(root) == 2, "both devices should be known"
 PY
 
-if grep -q "JUCE Assertion failure" "$work/app.log"; then
-    fail "assertion in the program's output"
-fi
-
-passed=1
-echo PASS
+pass_if_no_assertions

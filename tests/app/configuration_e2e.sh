@@ -14,89 +14,16 @@
 set -euo pipefail
 # shellcheck source=bounded_x_tools.sh
 source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
-
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../support/e2e_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_common.sh"
 
 if [ "${1:-}" = "--inside" ]; then
     #==========================================================================
     # In the program's namespace, with DISPLAY set by xvfb-run.
     app="$2"; work="$3"; shots="$4"; folder="$5"; save_name="$6"; load_name="$7"
-    pid=""
-    trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
+    shot_prefix=config-
 
-    shot() { [ -z "$shots" ] || import -window root "$shots/config-$1.png" 2>/dev/null || true; }
-
-    # Clicks at x y relative to window $1.
-    click_in() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
-
-    # The newest visible box titled "ZVK Remote" other than the main window, if there is one.
-    box_now() { xdotool search --onlyvisible --name '^ZVK Remote$' 2>/dev/null | grep -vx "$main" | tail -n 1 || true; }
-
-    # Waits (bounded, 20 s) for such a box; prints its id.
-    find_box()
-    {
-        local box
-        for _ in $(seq 1 100); do
-            box="$(box_now)"
-            [ -n "$box" ] && { echo "$box"; return 0; }
-            sleep 0.2
-        done
-        return 1
-    }
-
-    # Clicks the button at the bottom of the newest box: with $2 = 2 the left (first) of two
-    # side by side, with $2 = 1 the only one. $3 names the screenshot taken first.
-    answer_box()
-    {
-        local box
-        box="$(find_box)" || fail "no box appeared for: $1"
-        sleep 0.3
-        eval "$(xdotool getwindowgeometry --shell "$box")"
-        echo "box for $1 at $X $Y $WIDTH $HEIGHT"
-        shot "$3"
-        if [ "$2" = 2 ]; then
-            click_in "$box" $((WIDTH / 2 - 45)) $((HEIGHT - 22))
-        else
-            click_in "$box" $((WIDTH / 2)) $((HEIGHT - 22))
-        fi
-        sleep 0.5
-    }
-
-    # Types the file name $2 into the "file:" box of the chooser titled $1, then Return.
-    choose_file()
-    {
-        local chooser
-        chooser="$(find_window "$1")" || fail "no file chooser titled $1 appeared"
-        sleep 0.8
-        eval "$(xdotool getwindowgeometry --shell "$chooser")"
-        echo "file chooser at $X $Y $WIDTH $HEIGHT"
-        shot "chooser-$3"
-        click_in "$chooser" $((WIDTH / 2)) $((HEIGHT - 62))
-        sleep 0.3
-        xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 40 "$2"
-        sleep 0.3
-        shot "chooser-typed-$3"
-        xdotool key --clearmodifiers Return
-        sleep 0.8
-    }
-
-    # Picks item $2 (1, 2, 3: "Update Firmware", "Load Configuration", "Save Configuration")
-    # of the context menu of the device row at y = $1 (window coordinates); $3 names the
-    # screenshot of the open menu. The menu opens at the mouse, its items 21 pixels apart.
-    choose_from_row_menu()
-    {
-        click_in "$main" 200 "$1" 1
-        sleep 0.3
-        click_in "$main" 200 "$1" 3
-        sleep 0.5
-        shot "menu-$3"
-        xdotool mousemove_relative 30 $((12 + 21 * ($2 - 1))) click 1
-        sleep 0.5
-    }
-
-    "$app" >> "$work/app.log" 2>&1 &
-    pid=$!
+    launch_program
 
     main="$(find_window '^ZVK Remote$')" || fail "no main window appeared"
     xdotool windowmove "$main" 0 0
@@ -146,44 +73,16 @@ fi
 #==============================================================================
 app="$1"
 sim="$2"
-source_dir="$3"
+# SOURCE_DIR ($3) is no longer read: the shared scripts are found beside this one.
 shots="${4:-}"
 
-[ "$(id -u)" = 0 ] || fail "needs root to make network namespaces"
-for t in ip xvfb-run xdotool python3; do
-    command -v "$t" > /dev/null || fail "needs $t"
-done
-[ -x "$app" ] || fail "no program at $app"
-[ -x "$sim" ] || fail "no simulator at $sim"
+check_prerequisites ip xvfb-run xdotool python3
 [ -z "$shots" ] || mkdir -p "$shots"
 
-# shellcheck source=../../scripts/simnet.sh
-source "$source_dir/scripts/simnet.sh"
-
-work="$(mktemp -d)"
-config="$work/config"
-folder="$config/ZVK Remote"
-home="$work/home"
-mkdir -p "$folder" "$home"
+make_work_folders
 sim_pid=""
-passed=0
-
-cleanup()
-{
-    # shellcheck disable=SC2086
-    simnet_stop $sim_pid
-    simnet_down
-    if [ "$passed" != 1 ]; then
-        for f in sim.log app.log; do
-            echo "----- $f"
-            tail -n 40 "$work/$f" 2>/dev/null || true
-        done
-        echo "----- home"
-        ls -la "$home" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+show_more_on_failure() { echo "----- home"; ls -la "$home" 2>/dev/null || true; }
+trap 'finish_run $sim_pid' EXIT
 trap 'exit 130' INT TERM
 
 browser_mac=02-5A-56-4B-00-13
@@ -192,11 +91,8 @@ save_name=rack-left
 load_name=studio-b.SET
 
 # Known from an earlier run, so its row is the first under "All".
-cat > "$folder/ZVKRemote.xml" << XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Devices>
+seed_known_devices << XML
   <Browser DeviceName="Rack Left" IPAddress="$browser_ip" MacAddress="$browser_mac" Online_RO="0"/>
-</Devices>
 XML
 
 # The file to load: other values than the device's own, every line short enough for a frame.
@@ -206,33 +102,12 @@ printf '%s\n' "# NQP4 Configuration File" "Name=Rack Right" "Location=Studio B g
 simnet_reap_stale
 simnet_up "zvk$$" 13
 
-ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 --control 7000 \
-    --device "browser@$browser_ip:9760,mac=$browser_mac,name=Rack Left,location=Rack 1 top,http=none" \
-    > "$work/sim.log" 2>&1 &
-sim_pid=$!
-
-for _ in $(seq 1 100); do
-    grep -q "zvk-devsim: ready" "$work/sim.log" 2>/dev/null && break
-    sleep 0.2
-done
-grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start"
+run_simulator --control 7000 \
+    --device "browser@$browser_ip:9760,mac=$browser_mac,name=Rack Left,location=Rack 1 top,http=none"
 
 # One command to the simulator's control port; prints the answer. With "lines", an answer
 # "ok ... N" is followed by N lines, which are read too.
-control()
-{
-    ip netns exec "$SIMNET_DEV" python3 - "$1" "${2:-}" << 'PY'
-import socket, sys
-with socket.create_connection(("127.0.0.1", 7000), timeout=5) as s:
-    s.sendall((sys.argv[1] + "\n").encode())
-    f = s.makefile()
-    head = f.readline().rstrip("\n")
-    print(head)
-    if sys.argv[2] == "lines" and head.startswith("ok "):
-        for _ in range(int(head.split()[-1])):
-            print(f.readline().rstrip("\n"))
-PY
-}
+control() { ask_simulator_at "$SIMNET_DEV" 7000 "$1" "${2:-first}"; }
 
 # The device's configuration as the simulator holds it, written out as the bytes of its lines.
 device_lines()
@@ -253,10 +128,8 @@ echo "the device's lines before:"
 cat "$work/before.lines"
 cmp -s "$work/before.lines" "$home/$load_name" && fail "the file to load should differ from the device's lines"
 
-ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$home" \
-    ROW_Y="${ROW_Y:-62}" timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$0" --inside "$app" "$work" "$shots" "$folder" "$save_name" "$load_name" \
-    || fail "the program's part failed"
+inside_env=(ROW_Y="${ROW_Y:-62}")
+run_inside 180 "$app" "$work" "$shots" "$folder" "$save_name" "$load_name" || fail "the program's part failed"
 
 # The save: the extension added to the name as typed, the device's lines exactly, and nothing
 # else left beside it.
@@ -278,9 +151,4 @@ violations="$(control "violations")"
 echo "violations: $violations"
 echo "$violations" | grep -q "^ok 0 " || fail "the simulator saw protocol violations"
 
-if grep -q "JUCE Assertion failure" "$work/app.log"; then
-    fail "assertion in the program's output"
-fi
-
-passed=1
-echo PASS
+pass_if_no_assertions

@@ -12,89 +12,29 @@
 set -euo pipefail
 # shellcheck source=bounded_x_tools.sh
 source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
-
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../support/e2e_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_common.sh"
 
 if [ "${1:-}" = "--inside" ]; then
     #==========================================================================
     # In the program's namespace, with DISPLAY set by xvfb-run.
     app="$2"; work="$3"; shots="$4"; control="$5"
-    pid=""
-    trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
 
-    shot() { [ -z "$shots" ] || import -window root "$shots/$1.png" 2>/dev/null || true; }
+    # Every window looked for here is the newest of its name.
+    find_window() { find_newest_window "$1"; }
 
-    # Waits (bounded) for a window whose name matches $1; prints the newest one's id.
-    find_window()
-    {
-        local wid=""
-        for _ in $(seq 1 150); do
-            wid="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1 || true)"
-            [ -n "$wid" ] && { echo "$wid"; return 0; }
-            sleep 0.2
-        done
-        return 1
-    }
+    # Clicks the first (OK) button of the newest two-button box; $2 names its picture.
+    confirm() { answer_box "$1" 2 "box-$2"; }
 
-    # Clicks at x y relative to window $1.
-    click_in() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+    # Picks the image named $1 of the home folder in the program's file chooser.
+    choose_image() { choose_file '^Please select the firmware binary...$' "$1" "$2"; }
 
-    # Clicks the first (OK) button of the newest two-button box titled "ZVK Remote".
-    confirm()
-    {
-        local box
-        for _ in $(seq 1 100); do
-            box="$(xdotool search --onlyvisible --name '^ZVK Remote$' 2>/dev/null | tail -n 1)"
-            [ -n "$box" ] && [ "$box" != "$main" ] && break
-            box=""
-            sleep 0.2
-        done
-        [ -n "$box" ] || fail "no box appeared for: $1"
-        eval "$(xdotool getwindowgeometry --shell "$box")"
-        echo "box for $1 at $X $Y $WIDTH $HEIGHT"
-        shot "box-$2"
-        # Two buttons side by side at the bottom, centred: OK is the left one.
-        click_in "$box" $((WIDTH / 2 - 45)) $((HEIGHT - 22))
-        sleep 0.5
-    }
+    # Asks for an update ("Update Firmware", the first item) from the context menu of the row at
+    # y (window coordinates; the rows of the default grouping: "All", then the W9, then the
+    # browser device, as stored).
+    request_update() { choose_from_row_menu "$1" 1 "$2"; }
 
-    # Picks the file named $1 of the home folder in the program's file chooser: its name typed
-    # into the chooser's "file:" box, then Return. Clicking a row of the list instead picked
-    # whatever the list held at that moment, and under load that was once the other image.
-    choose_file()
-    {
-        local chooser
-        chooser="$(find_window '^Please select the firmware binary...$')" || fail "no file chooser appeared"
-        sleep 0.8
-        eval "$(xdotool getwindowgeometry --shell "$chooser")"
-        echo "file chooser at $X $Y $WIDTH $HEIGHT"
-        shot "chooser-$2"
-        click_in "$chooser" $((WIDTH / 2)) $((HEIGHT - 62))
-        sleep 0.3
-        xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 40 "$1"
-        sleep 0.3
-        shot "chooser-typed-$2"
-        xdotool key --clearmodifiers Return
-        sleep 0.8
-    }
-
-    # Asks for an update from the context menu of the row at y (window coordinates; the rows
-    # of the default grouping: "All", then the W9, then the browser device, as stored).
-    request_update()
-    {
-        click_in "$main" 200 "$1" 1
-        sleep 0.3
-        click_in "$main" 200 "$1" 3
-        sleep 0.5
-        shot "menu-$2"
-        # The menu opens at the mouse; its first item is "Update Firmware".
-        xdotool mousemove_relative 30 12 click 1
-        sleep 0.5
-    }
-
-    "$app" >> "$work/app.log" 2>&1 &
-    pid=$!
+    launch_program
 
     main="$(find_window '^ZVK Remote$')" || fail "no main window appeared"
     xdotool windowmove "$main" 0 0
@@ -106,7 +46,7 @@ if [ "${1:-}" = "--inside" ]; then
     request_update "$BROWSER_ROW_Y" browser
     confirm "the row's request" browser-1
     confirm "the browser update" browser-2
-    choose_file browser.bin browser
+    choose_image browser.bin browser
     for i in $(seq 1 40); do
         sleep 0.25
         [ "$i" = 6 ] && shot "browser-running"
@@ -116,7 +56,7 @@ if [ "${1:-}" = "--inside" ]; then
     request_update "$W9_ROW_Y" w9
     confirm "the row's request" w9-1
     confirm "the W9 update" w9-2
-    choose_file w9.bin w9
+    choose_image w9.bin w9
     # Its replies come a little late, so the transfer runs long enough to be seen.
     for i in 1 2 3; do
         sleep 1
@@ -138,53 +78,23 @@ fi
 app="$1"
 sim="$2"
 tool="$3"
-source_dir="$4"
+# SOURCE_DIR ($4) is no longer read: the shared scripts are found beside this one.
 shots="${5:-}"
 
-[ "$(id -u)" = 0 ] || fail "needs root to make network namespaces"
-for t in ip xvfb-run xdotool python3; do
-    command -v "$t" > /dev/null || fail "needs $t"
-done
-[ -x "$app" ] || fail "no program at $app"
-[ -x "$sim" ] || fail "no simulator at $sim"
+check_prerequisites ip xvfb-run xdotool python3
 [ -x "$tool" ] || fail "no image tool at $tool"
 [ -z "$shots" ] || mkdir -p "$shots"
 
-# shellcheck source=../../scripts/simnet.sh
-source "$source_dir/scripts/simnet.sh"
-
-work="$(mktemp -d)"
-config="$work/config"
-home="$work/home"
-mkdir -p "$config" "$home"
+make_work_folders
 sim_pid=""
-passed=0
-
-cleanup()
-{
-    # shellcheck disable=SC2086
-    simnet_stop $sim_pid
-    simnet_down
-    if [ "$passed" != 1 ]; then
-        for f in sim.log app.log; do
-            echo "----- $f"
-            tail -n 40 "$work/$f" 2>/dev/null || true
-        done
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'finish_run $sim_pid' EXIT
 trap 'exit 130' INT TERM
 
 # Both devices are known from an earlier run, W9 first: the rows follow the stored order, not
 # the order in which the two happen to answer.
-mkdir -p "$config/ZVK Remote"
-cat > "$config/ZVK Remote/ZVKRemote.xml" << XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Devices>
+seed_known_devices << XML
   <W9 DeviceName="Studio A" IPAddress="10.77.0.11" MacAddress="02-5A-56-4B-00-11" Online_RO="0"/>
   <Browser DeviceName="Rack Left" IPAddress="10.77.0.13" MacAddress="02-5A-56-4B-00-13" Online_RO="0"/>
-</Devices>
 XML
 
 "$tool" w9 "$home/w9.bin" --seed 9 > "$work/w9.expected"
@@ -192,35 +102,17 @@ XML
 
 simnet_up "zvu$$" 11 13
 
-ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 --announce "$SIMNET_PREFIX.1:30303" --control 7000 \
+run_simulator --announce "$SIMNET_PREFIX.1:30303" --control 7000 \
     --device "w9@10.77.0.11:9760,mac=02-5A-56-4B-00-11,name=Studio A,restart=1500,fault=late:1" \
-    --device "browser@10.77.0.13:9760,mac=02-5A-56-4B-00-13,name=Rack Left,http=none,restart=1500" \
-    > "$work/sim.log" 2>&1 &
-sim_pid=$!
+    --device "browser@10.77.0.13:9760,mac=02-5A-56-4B-00-13,name=Rack Left,http=none,restart=1500"
 
-for _ in $(seq 1 100); do
-    grep -q "zvk-devsim: ready" "$work/sim.log" 2>/dev/null && break
-    sleep 0.2
-done
-grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start"
-
-ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$home" \
-    BROWSER_ROW_Y="${BROWSER_ROW_Y:-81}" W9_ROW_Y="${W9_ROW_Y:-62}" STOP_AFTER="${STOP_AFTER:-}" \
-    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" 7000 \
-    || fail "the program's part failed"
+inside_env=(BROWSER_ROW_Y="${BROWSER_ROW_Y:-81}" W9_ROW_Y="${W9_ROW_Y:-62}" STOP_AFTER="${STOP_AFTER:-}")
+run_inside 180 "$app" "$work" "$shots" 7000 || fail "the program's part failed"
 
 [ "${STOP_AFTER:-}" = start ] && { passed=1; exit 0; }
 
 # What reached the devices, by the simulator's own reading.
-control()
-{
-    ip netns exec "$SIMNET_DEV" python3 - "$1" << 'PY'
-import socket, sys
-s = socket.create_connection(("127.0.0.1", 7000), timeout=5)
-s.sendall((sys.argv[1] + "\n").encode())
-print(s.recv(4096).decode().strip())
-PY
-}
+control() { ask_simulator_at "$SIMNET_DEV" 7000 "$1"; }
 
 w9_report="$(control "firmware 0 image")"
 echo "W9 holds: $w9_report (expected $(cat "$work/w9.expected"))"
@@ -241,9 +133,4 @@ log="$(cat "$config/ZVK Remote/"RemoteLog_*.xml)"
 echo "$log" | grep -q "Firmware update failed" && fail "an update was logged as failed"
 [ "$(echo "$log" | grep -o "Firmware update complete" | wc -l)" = 2 ] || fail "both updates should be logged complete"
 
-if grep -q "JUCE Assertion failure" "$work/app.log"; then
-    fail "assertion in the program's output"
-fi
-
-passed=1
-echo PASS
+pass_if_no_assertions

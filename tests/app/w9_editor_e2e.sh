@@ -13,38 +13,16 @@
 set -euo pipefail
 # shellcheck source=bounded_x_tools.sh
 source "$(dirname "${BASH_SOURCE[0]}")/bounded_x_tools.sh"
+# shellcheck source=../support/e2e_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_common.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
-
-# The simulator's answer to one control command (the control port listens on the simulator's
-# own loopback, so this runs in its namespace).
-ask_simulator()
-{
-    ip netns exec "$SIMNET_DEV" python3 - "$control_port" "$1" << 'PY'
-import socket, sys
-with socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=5) as s:
-    s.sendall((sys.argv[2] + "\n").encode())
-    s.settimeout(2)
-    data = b""
-    try:
-        while True:
-            chunk = s.recv(65536)
-            if not chunk:
-                break
-            data += chunk
-    except socket.timeout:
-        pass
-print(data.decode(errors="replace"))
-PY
-}
+# The simulator's whole answer to one control command.
+ask_simulator() { ask_simulator_at "$SIMNET_DEV" "$control_port" "$1" all; }
 
 if [ "${1:-}" = "--inside" ]; then
     #==========================================================================
     # In the program's namespace, with DISPLAY set by xvfb-run.
     app="$2"; work="$3"; shots="$4"
-    pid=""
-    trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true' EXIT
-
 
     # Waits (bounded) for the outer script to report that the simulator saw $1.
     wait_for_mark()
@@ -56,8 +34,7 @@ if [ "${1:-}" = "--inside" ]; then
         return 1
     }
 
-    "$app" >> "$work/app.log" 2>&1 &
-    pid=$!
+    launch_program
 
     find_window '^ZVK Remote$' > /dev/null || fail "no main window appeared"
     editor="$(find_window '^Studio A$')" || fail "the open W9's editor did not come back"
@@ -68,14 +45,14 @@ if [ "${1:-}" = "--inside" ]; then
     touch "$work/editor-open"
     wait_for_mark status-read || fail "the Status page never read the device"
     sleep 1     # let the meters move before the picture
-    [ -z "$shots" ] || import -window "$editor" "$shots/w9-editor-status-e2e.png" 2>/dev/null || true
+    screenshot "$editor" w9-editor-status-e2e
 
     # The second tab, "Signal Flow", below the title bar.
     xdotool mousemove --window "$editor" 155 40 click 1
     touch "$work/signal-flow-clicked"
     wait_for_mark signal-flow-read || fail "the Signal Flow page never read the mode"
     sleep 1
-    [ -z "$shots" ] || import -window "$editor" "$shots/w9-editor-signal-flow-e2e.png" 2>/dev/null || true
+    screenshot "$editor" w9-editor-signal-flow-e2e
 
     # The fifth tab, "Presets": it reads every name and GPI at once. A name typed into the first
     # box goes to the device when Return confirms it.
@@ -89,14 +66,14 @@ if [ "${1:-}" = "--inside" ]; then
     touch "$work/name-typed"
     wait_for_mark name-stored || fail "the typed preset name did not reach the device"
     sleep 1
-    [ -z "$shots" ] || import -window "$editor" "$shots/w9-editor-presets-e2e.png" 2>/dev/null || true
+    screenshot "$editor" w9-editor-presets-e2e
 
     # The sixth tab, "Setup".
     xdotool mousemove --window "$editor" 552 40 click 1
     touch "$work/setup-clicked"
     wait_for_mark setup-read || fail "the Setup page never read the device"
     sleep 1
-    [ -z "$shots" ] || import -window "$editor" "$shots/w9-editor-setup-e2e.png" 2>/dev/null || true
+    screenshot "$editor" w9-editor-setup-e2e
 
     quit_program
     exit 0
@@ -105,75 +82,35 @@ fi
 #==============================================================================
 app="$1"
 sim="$2"
-source_dir="$3"
+# SOURCE_DIR ($3) is no longer read: the shared scripts are found beside this one.
 shots="${4:-}"
 
-[ "$(id -u)" = 0 ] || fail "needs root to make network namespaces"
-for tool in ip xvfb-run xdotool python3; do
-    command -v "$tool" > /dev/null || fail "needs $tool"
-done
-[ -x "$app" ] || fail "no program at $app"
-[ -x "$sim" ] || fail "no simulator at $sim"
+check_prerequisites ip xvfb-run xdotool python3
 [ -z "$shots" ] || mkdir -p "$shots"
 
-# shellcheck source=../../scripts/simnet.sh
-source "$source_dir/scripts/simnet.sh"
-
-work="$(mktemp -d)"
-config="$work/config"
-folder="$config/ZVK Remote"
-mkdir -p "$folder" "$work/home"
+make_work_folders
 sim_pid=""
 inside_pid=""
-passed=0
 control_port=7311
-
-cleanup()
-{
-    # shellcheck disable=SC2086
-    simnet_stop $inside_pid $sim_pid
-    simnet_down
-    if [ "$passed" != 1 ]; then
-        for f in sim.log app.log; do
-            echo "----- $f"
-            tail -n 40 "$work/$f" 2>/dev/null || true
-        done
-        [ -f "$folder/ZVKRemote.xml" ] && { echo "----- ZVKRemote.xml"; cat "$folder/ZVKRemote.xml"; }
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'finish_run $inside_pid $sim_pid' EXIT
 trap 'exit 130' INT TERM
 
 w9_mac=02-5A-56-4B-00-21
 w9_ip=10.77.0.21
 
 # The last run left the W9's editor open.
-cat > "$folder/ZVKRemote.xml" << XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Devices WindowPosition_RO="40 40 900 600">
+seed_known_devices 'WindowPosition_RO="40 40 900 600"' << XML
   <W9 DeviceName="Studio A" IPAddress="$w9_ip" MacAddress="$w9_mac" DeviceOpen_RO="1"
       WindowPosition_RO="300 120 611 462" Online_RO="0"/>
-</Devices>
 XML
 
 simnet_reap_stale
 simnet_up "zvk$$" 21
 
-ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 --control "$control_port" \
-    --device "w9@$w9_ip:9760,mac=$w9_mac,name=Studio A" \
-    > "$work/sim.log" 2>&1 &
-sim_pid=$!
-
-for _ in $(seq 1 100); do
-    grep -q "zvk-devsim: ready" "$work/sim.log" 2>/dev/null && break
-    sleep 0.2
-done
-grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start"
+run_simulator --control "$control_port" --device "w9@$w9_ip:9760,mac=$w9_mac,name=Studio A"
 
 # The program with its real defaults, its files in folders of its own.
-ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" HOME="$work/home" \
-    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$app" "$work" "$shots" &
+run_inside 180 "$app" "$work" "$shots" &
 inside_pid=$!
 
 # Watches the simulator's request log for what each page must read, and tells the program's side.
@@ -223,9 +160,4 @@ inside_pid=""
 
 check_violations
 
-if grep -q "JUCE Assertion failure" "$work/app.log"; then
-    fail "assertion in the program's output"
-fi
-
-passed=1
-echo PASS
+pass_if_no_assertions

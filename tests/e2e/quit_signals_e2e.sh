@@ -10,67 +10,23 @@
 #
 # Usage: quit_signals_e2e.sh PROGRAM SIMULATOR SOURCE_DIR
 set -euo pipefail
+# shellcheck source=../support/e2e_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_common.sh"
 
 app="$1"
 sim="$2"
 source_dir="$3"
 check="$source_dir/tests/e2e/check_files.py"
 
-fail() { echo "FAIL: $*"; exit 1; }
+check_prerequisites ip xvfb-run python3
 
-[ "$(id -u)" = 0 ] || fail "needs root to make network namespaces"
-for tool in ip xvfb-run python3; do
-    command -v "$tool" > /dev/null || fail "needs $tool"
-done
-[ -x "$app" ] || fail "no program at $app"
-[ -x "$sim" ] || fail "no simulator at $sim"
-
-# shellcheck source=../../scripts/simnet.sh
-source "$source_dir/scripts/simnet.sh"
-
-work="$(mktemp -d)"
+make_work_folders
+folder=""
 sim_pid=""
 runner_pid=""
 app_pid=""
-passed=0
-config=""
-
-cleanup()
-{
-    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
-    # shellcheck disable=SC2086
-    simnet_stop $runner_pid $sim_pid
-    simnet_down
-    if [ "$passed" != 1 ]; then
-        for f in sim.log app.log; do
-            echo "----- $f"
-            tail -n 40 "$work/$f" 2>/dev/null || true
-        done
-        if [ -n "$config" ]; then
-            for f in "$config/ZVK Remote"/*.xml; do
-                [ -f "$f" ] && { echo "----- $f"; cat "$f"; }
-            done
-        fi
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap '[ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true; finish_run $runner_pid $sim_pid' EXIT
 trap 'exit 130' INT TERM
-
-# Waits up to $1 seconds for the command after it to succeed; the last output is shown on failure.
-wait_for()
-{
-    local seconds="$1"
-    shift
-    local deadline=$((SECONDS + seconds))
-    while ! "$@" > "$work/wait.out" 2>&1; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            cat "$work/wait.out"
-            return 1
-        fi
-        sleep 0.5
-    done
-}
 
 devices=(
     "02-5A-56-4B-00-21=W9=10.77.0.21"
@@ -81,45 +37,23 @@ macs=(02-5A-56-4B-00-21 02-5A-56-4B-00-22)
 simnet_reap_stale
 simnet_up "zvk$$" 21 22
 
-ip netns exec "$SIMNET_DEV" "$sim" --udp 0.0.0.0:30303 \
+run_simulator \
     --device "w9@10.77.0.21:9760,mac=02-5A-56-4B-00-21,name=Studio C" \
-    --device "browser@10.77.0.22:9760,mac=02-5A-56-4B-00-22,name=Rack Top,http=none" \
-    > "$work/sim.log" 2>&1 &
-sim_pid=$!
-wait_for 20 grep -q "zvk-devsim: ready" "$work/sim.log" || fail "the simulator did not start"
+    --device "browser@10.77.0.22:9760,mac=02-5A-56-4B-00-22,name=Rack Top,http=none"
 
 # Starts the program with a fresh configuration folder and waits for both devices.
 start_program()
 {
     config="$work/config-$1"
+    folder="$config/ZVK Remote"
     mkdir -p "$config"
-    rm -f "$work/app.pid"
-
-    ip netns exec "$SIMNET_APP" env XDG_CONFIG_HOME="$config" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" \
-        sh -c 'echo $$ > "$0"; exec "$1"' "$work/app.pid" "$app" \
-        >> "$work/app.log" 2>&1 &
-    runner_pid=$!
-
-    wait_for 20 test -s "$work/app.pid" || fail "$1: the program did not start"
-    app_pid="$(cat "$work/app.pid")"
-    wait_for 60 python3 "$check" "$config/ZVK Remote" online "${devices[@]}" \
+    start_program_in "$SIMNET_APP" "$config" || fail "$1: the program did not start"
+    wait_for 60 python3 "$check" "$folder" online "${devices[@]}" \
         || fail "$1: not every device came online"
 }
 
 # Waits (bounded) for the program to end; sets status to the runner's exit status.
-await_exit()
-{
-    local deadline=$((SECONDS + 30))
-    while kill -0 "$app_pid" 2>/dev/null; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "$1: the program did not quit within 30 s"
-        sleep 0.1
-    done
-    status=0
-    wait "$runner_pid" || status=$?
-    runner_pid=""
-    app_pid=""
-}
+await_exit() { await_program_exit 30 || fail "$1: the program did not quit within 30 s"; }
 
 for case in "TERM once" "HUP once" "TERM repeated"; do
     read -r signal how <<< "$case"
@@ -140,14 +74,9 @@ for case in "TERM once" "HUP once" "TERM repeated"; do
         echo "  ended with status $status"
     fi
 
-    python3 "$check" "$config/ZVK Remote" stopped "${macs[@]}" \
+    python3 "$check" "$folder" stopped "${macs[@]}" \
         || fail "$case: not every device was stored offline"
     echo "  every device stored offline"
 done
 
-if grep -q "JUCE Assertion failure" "$work/app.log"; then
-    fail "assertion in the program's output"
-fi
-
-passed=1
-echo PASS
+pass_if_no_assertions
