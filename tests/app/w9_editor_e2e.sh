@@ -24,14 +24,29 @@ if [ "${1:-}" = "--inside" ]; then
     # In the program's namespace, with DISPLAY set by xvfb-run.
     app="$2"; work="$3"; shots="$4"
 
-    # Waits (bounded) for the outer script to report that the simulator saw $1.
+    # Waits (bounded: $2 tries of 0.2 s, 100 unless given) for the outer script to report that
+    # the simulator saw $1.
     wait_for_mark()
     {
-        for _ in $(seq 1 100); do
+        for _ in $(seq 1 "${2:-100}"); do
             [ -f "$work/$1" ] && return 0
             sleep 0.2
         done
         return 1
+    }
+
+    # Opens the tab at x = $1 of the editor's tab bar, says so with the mark $2 and waits for the
+    # mark $3 of its page's first read. On a heavily loaded X server a click can get lost; a
+    # second click on a tab that is already open changes nothing, so one more try tells a lost
+    # click from a page that does not read.
+    open_tab()
+    {
+        xdotool mousemove --window "$editor" "$1" 40 click 1
+        touch "$work/$2"
+        wait_for_mark "$3" 50 && return 0
+        echo "no read 10 s after the click at x = $1; clicking the tab again"
+        xdotool mousemove --window "$editor" "$1" 40 click 1
+        wait_for_mark "$3" 50
     }
 
     launch_program
@@ -48,17 +63,16 @@ if [ "${1:-}" = "--inside" ]; then
     screenshot "$editor" w9-editor-status-e2e
 
     # The second tab, "Signal Flow", below the title bar.
-    xdotool mousemove --window "$editor" 155 40 click 1
-    touch "$work/signal-flow-clicked"
-    wait_for_mark signal-flow-read || fail "the Signal Flow page never read the mode"
+    open_tab 155 signal-flow-clicked signal-flow-read || fail "the Signal Flow page never read the mode"
     sleep 1
     screenshot "$editor" w9-editor-signal-flow-e2e
 
     # The fifth tab, "Presets": it reads every name and GPI at once. A name typed into the first
     # box goes to the device when Return confirms it.
-    xdotool mousemove --window "$editor" 450 40 click 1
-    touch "$work/presets-clicked"
-    wait_for_mark presets-read || fail "the Presets page never read the names"
+    if ! open_tab 450 presets-clicked presets-read; then
+        screenshot "$editor" w9-editor-presets-not-read
+        fail "the Presets page never read the names"
+    fi
     xdotool mousemove --window "$editor" 94 125 click 1
     sleep 0.3
     xdotool type --delay 40 "Late News"
@@ -69,9 +83,7 @@ if [ "${1:-}" = "--inside" ]; then
     screenshot "$editor" w9-editor-presets-e2e
 
     # The sixth tab, "Setup".
-    xdotool mousemove --window "$editor" 552 40 click 1
-    touch "$work/setup-clicked"
-    wait_for_mark setup-read || fail "the Setup page never read the device"
+    open_tab 552 setup-clicked setup-read || fail "the Setup page never read the device"
     sleep 1
     screenshot "$editor" w9-editor-setup-e2e
 
