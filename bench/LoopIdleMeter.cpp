@@ -10,6 +10,12 @@ namespace
 std::atomic<bool> watching { false };
 pthread_t watched {};
 std::atomic<long long> idleNanos { 0 };
+std::atomic<long long> lastWaitEndNanos { 0 }, longestBusyNanos { 0 };
+
+long long nowNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 using PollFunction = int (*) (pollfd*, nfds_t, int);
 
@@ -39,9 +45,15 @@ extern "C" int poll (pollfd* fds, nfds_t count, int timeoutMs)
     if (! watching.load (std::memory_order_relaxed) || ! pthread_equal (pthread_self(), watched) || ! isLoopWait (fds, count, timeoutMs))
         return realPoll() (fds, count, timeoutMs);
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = nowNanos();
+
+    if (const auto lastEnd = lastWaitEndNanos.load(); lastEnd > 0 && start - lastEnd > longestBusyNanos.load())
+        longestBusyNanos = start - lastEnd;
+
     const auto result = realPoll() (fds, count, timeoutMs);
-    idleNanos += std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count();
+    const auto end = nowNanos();
+    idleNanos += end - start;
+    lastWaitEndNanos = end;
     return result;
 }
 
@@ -56,5 +68,15 @@ void watchThisThread()
 std::chrono::nanoseconds idleSoFar()
 {
     return std::chrono::nanoseconds (idleNanos.load());
+}
+
+void resetLongestBusy()
+{
+    longestBusyNanos = 0;
+}
+
+std::chrono::nanoseconds longestBusySinceReset()
+{
+    return std::chrono::nanoseconds (longestBusyNanos.load());
 }
 }

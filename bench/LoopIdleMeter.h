@@ -12,4 +12,13 @@ void watchThisThread();
 
 /** Total time the watched thread has waited in its event loop so far. */
 std::chrono::nanoseconds idleSoFar();
+
+/** Starts a new search for the longest busy stretch. */
+void resetLongestBusy();
+
+/** The longest time the watched thread spent between two of its loop's waits since the last
+    reset: how long it was busy at a stretch, whatever kept it (a callback, or waiting for a
+    CPU in the middle of one). Time spent waiting for input is never counted.
+*/
+std::chrono::nanoseconds longestBusySinceReset();
 }

@@ -547,8 +547,9 @@ private:
         figures.push_back ({ label + "longest message-thread stall", result.longestStall, roundFloor, false, {} });
         figures.push_back ({ label + "message-thread busy share", result.busyShare, roundFloor * 2.0, true, {} });
 
-        std::printf ("  %s%lld requests per round; longest stall %s, busy %.1f %% of %.1f s (%d probe ticks)\n",
-                     label.c_str(), round, formatValue (result.longestStall, false).c_str(), result.busyShare * 100.0,
+        std::printf ("  %s%lld requests per round; longest stall %s (longest busy stretch %s), busy %.1f %% of %.1f s (%d probe ticks)\n",
+                     label.c_str(), round, formatValue (result.longestStall, false).c_str(),
+                     formatValue (result.longestBusy, false).c_str(), result.busyShare * 100.0,
                      result.seconds, result.ticks);
     }
 

@@ -23,6 +23,7 @@ public:
     struct Result
     {
         double longestStall = 0, busyShare = 0, seconds = 0;
+        double longestBusy = 0;   // the longest stretch the thread spent out of its loop's waits
         int ticks = 0;
     };
 
@@ -35,6 +36,7 @@ public:
         gaps.reserve (200000);
         started = last = Clock::now();
         idleAtStart = LoopIdleMeter::idleSoFar();
+        LoopIdleMeter::resetLongestBusy();
         startTimer (1);
     }
 
@@ -54,6 +56,7 @@ public:
 
         const auto idle = seconds (LoopIdleMeter::idleSoFar() - idleAtStart);
         r.busyShare = r.seconds > 0 ? std::max (0.0, 1.0 - idle / r.seconds) : 0;
+        r.longestBusy = seconds (LoopIdleMeter::longestBusySinceReset());
         return r;
     }
 

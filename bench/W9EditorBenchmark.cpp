@@ -166,9 +166,9 @@ int main (int argc, char** argv)
             if (! device->isConnected())
                 return failed ("the device dropped its connection");
 
-            std::printf ("%-8s %-26s longest message-thread stall %7.1f ms, busy %5.1f %% of %.1f s, %lld requests\n", page.name,
+            std::printf ("%-8s %-26s longest message-thread stall %7.1f ms (busy stretch %7.1f ms), busy %5.1f %% of %.1f s, %lld requests\n", page.name,
                          onWorkers ? "exchanges on the workers:" : "exchanges in place:", 1e3 * result.longestStall,
-                         100.0 * result.busyShare, result.seconds, requestCount (simulator) - before);
+                         1e3 * result.longestBusy, 100.0 * result.busyShare, result.seconds, requestCount (simulator) - before);
         }
     }
 
