@@ -287,6 +287,16 @@ public:
 
         slow();
 
+        return finish();
+    }
+
+    std::vector<Figure> figures;
+
+private:
+    //==============================================================================
+    /** Ends a run: the registry goes, then the simulator; a protocol violation fails it. */
+    bool finish()
+    {
         onMessageThread ([this] { tree.reset(); });
         const auto violations = simulator->getViolationCount();
         simulator->stop();
@@ -297,10 +307,6 @@ public:
         return true;
     }
 
-    std::vector<Figure> figures;
-
-private:
-    //==============================================================================
     bool fail (const std::string& why)
     {
         std::printf ("  FAILED: %s\n", why.c_str());
@@ -630,14 +636,7 @@ private:
         });
 
         simulator->withDevice (0, [] (devsim::SimulatedDevice& d) { d.faults.lateMs = 0; });
-        onMessageThread ([this] { tree.reset(); });
-        const auto violations = simulator->getViolationCount();
-        simulator->stop();
-
-        if (violations != 0)
-            return fail ("the simulator saw " + std::to_string (violations) + " protocol violations");
-
-        return true;
+        return finish();
     }
 
     void slow()

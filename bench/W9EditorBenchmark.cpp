@@ -105,10 +105,9 @@ int main (int argc, char** argv)
     devsim::DeviceSimulator::Options options;
     options.udpPort = -1;
     devsim::DeviceSimulator simulator (options);
-    devsim::DeviceConfig config;
     std::string error;
 
-    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0", config, error) || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
+    if (simulator.addDevice ("w9@127.0.0.1:0", &error) < 0 || ! simulator.start (&error))
         return failed ("cannot start the simulator: " + error);
 
     DeviceWorkers workers (4);

@@ -8,8 +8,6 @@
 
 #include <optional>
 
-#include <unistd.h>
-
 using namespace DeviceIds;
 
 namespace
@@ -37,11 +35,7 @@ struct ManualAddTest : public ::testing::Test
         }
     }
 
-    static juce::String address (int host)
-    {
-        const auto pid = (int) ::getpid();
-        return "127." + juce::String (20 + pid % 200) + "." + juce::String ((pid / 200) % 250 + 1) + "." + juce::String (host);
-    }
+    static juce::String address (int host) { return zvktest::processLoopbackAddress (host); }
 
     static juce::String mac (int host) { return juce::String::formatted ("02-5A-56-4B-01-%02X", host); }
 

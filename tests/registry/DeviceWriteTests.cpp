@@ -12,8 +12,6 @@
 #include <atomic>
 #include <thread>
 
-#include <unistd.h>
-
 using namespace DeviceIds;
 
 namespace
@@ -40,11 +38,7 @@ struct DeviceWriteTest : public ::testing::Test
         }
     }
 
-    static juce::String address (int host)
-    {
-        const auto pid = (int) ::getpid();
-        return "127." + juce::String (20 + pid % 200) + "." + juce::String ((pid / 200) % 250 + 1) + "." + juce::String (host);
-    }
+    static juce::String address (int host) { return zvktest::processLoopbackAddress (host); }
 
     static juce::String mac (int host) { return juce::String::formatted ("02-5A-56-4B-02-%02X", host); }
 

@@ -48,11 +48,7 @@ struct SupervisionTest : public ::testing::Test
         }
     }
 
-    static std::string address (int host)
-    {
-        const auto pid = (int) ::getpid();
-        return "127." + std::to_string (20 + pid % 200) + "." + std::to_string ((pid / 200) % 250 + 1) + "." + std::to_string (host);
-    }
+    static std::string address (int host) { return zvktest::processLoopbackAddress (host); }
 
     static juce::String mac (int host) { return juce::String::formatted ("02-5A-56-4B-00-%02X", host); }
 

@@ -2,8 +2,16 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace zvktest
 {
+std::string processLoopbackAddress (int host)
+{
+    const auto pid = (int) ::getpid();
+    return "127." + std::to_string (20 + pid % 200) + "." + std::to_string ((pid / 200) % 250 + 1) + "." + std::to_string (host);
+}
+
 bool pumpUntil (const std::function<bool()>& pred, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 
 namespace zvktest
 {
@@ -13,6 +14,11 @@ bool pumpUntil (const std::function<bool()>& pred, int timeoutMs);
 
 /** Runs the message loop for ms milliseconds. */
 void pumpFor (int ms);
+
+/** A loopback address of this process's own (127.A.B.host, A and B from the process id), so
+    that test programs running side by side never share a simulated device's address.
+*/
+std::string processLoopbackAddress (int host);
 
 /** Points XDG_CONFIG_HOME at a fresh temporary folder for its lifetime. */
 class ScopedConfigFolder

@@ -793,6 +793,22 @@ DeviceSimulator::~DeviceSimulator()
     stop();
 }
 
+int DeviceSimulator::addDevice (const std::string& description, std::string* error)
+{
+    DeviceConfig config;
+    std::string reason;
+
+    if (! DeviceConfig::parse (description, config, reason))
+    {
+        if (error != nullptr)
+            *error = reason;
+
+        return -1;
+    }
+
+    return addDevice (config, error);
+}
+
 int DeviceSimulator::addDevice (const DeviceConfig& config, std::string* error)
 {
     std::string reason;

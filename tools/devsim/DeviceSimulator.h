@@ -41,6 +41,9 @@ public:
     */
     int addDevice (const DeviceConfig& config, std::string* error = nullptr);
 
+    /** The same for a device given as its description ("w9@127.0.0.1:0,name=Studio A"). */
+    int addDevice (const std::string& description, std::string* error = nullptr);
+
     /** Opens the discovery and control sockets and starts the thread. */
     bool start (std::string* error = nullptr);
 

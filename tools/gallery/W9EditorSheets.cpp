@@ -59,10 +59,9 @@ int Gallery::writeW9EditorSheets (const juce::File& folder)
     options.udpPort = -1;
     devsim::DeviceSimulator simulator (options);
 
-    devsim::DeviceConfig config;
     std::string error;
 
-    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0,name=Studio 4 W9,hw=2.0.11,fw=1.4.2", config, error) || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
+    if (simulator.addDevice ("w9@127.0.0.1:0,name=Studio 4 W9,hw=2.0.11,fw=1.4.2", &error) < 0 || ! simulator.start (&error))
     {
         std::cerr << "no simulator: " << error << "\n";
         return 1;

@@ -15,10 +15,9 @@ int Gallery::writeW9MixerSheets (const juce::File& folder)
     options.udpPort = -1;
     devsim::DeviceSimulator simulator (options);
 
-    devsim::DeviceConfig config;
     std::string error;
 
-    if (! devsim::DeviceConfig::parse ("w9@127.0.0.1:0,name=Studio 4 W9", config, error) || simulator.addDevice (config, &error) < 0 || ! simulator.start (&error))
+    if (simulator.addDevice ("w9@127.0.0.1:0,name=Studio 4 W9", &error) < 0 || ! simulator.start (&error))
     {
         std::cerr << "no simulator: " << error << "\n";
         return 1;
