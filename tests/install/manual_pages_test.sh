@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Every program in the packages has a manual page in section 1, which man formats without a
-# warning and whose OPTIONS are exactly the options the program's --help lists. The programs
-# answer --help with status 0 and an unknown option with status 2; zvk-remote tells its
-# version, the package's, without opening a window.
+# Every program in the packages has a manual page (section 1, or 8 for one in sbin), which man
+# formats without a warning and whose OPTIONS are exactly the options the program's --help
+# lists. The programs answer --help with status 0 and an unknown option with status 2;
+# zvk-remote tells its version, the package's, without opening a window.
 # Usage: manual_pages_test.sh PACKAGE_DIR
 set -euo pipefail
 # shellcheck source=package_files.sh
@@ -32,11 +32,14 @@ options_of()
 }
 
 programs=0
-for program in "$work/root/usr/bin/"*; do
+shopt -s nullglob
+for program in "$work/root/usr/bin/"* "$work/root/usr/sbin/"*; do
     name="$(basename "$program")"
     programs=$((programs + 1))
-    page="$work/root/usr/share/man/man1/$name.1.gz"
-    [ -f "$page" ] || { fail "$name has no manual page in section 1"; continue; }
+    section=1
+    [ "$(basename "$(dirname "$program")")" = sbin ] && section=8
+    page="$work/root/usr/share/man/man$section/$name.$section.gz"
+    [ -f "$page" ] || { fail "$name has no manual page in section $section"; continue; }
 
     warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 > /dev/null)"
     [ -z "$warnings" ] || fail "man warns about $name's page: $warnings"
