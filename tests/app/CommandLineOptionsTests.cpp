@@ -28,7 +28,7 @@ Answer answerFor (std::vector<std::string> arguments)
 }
 
 const std::string versionLine = std::string ("zvk-remote ") + JUCE_APPLICATION_VERSION_STRING + "\n";
-} // namespace
+}   // namespace
 
 TEST (CommandLineOptionsTest, EachCommandLineIsAnsweredOrStartsTheProgram)
 {
