@@ -16,7 +16,7 @@ target_compile_definitions (zvk_juce
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_ALLOW_STATIC_NULL_VARIABLES=0
         JUCE_APPLICATION_NAME_STRING="ZVK Remote"
-        JUCE_APPLICATION_VERSION_STRING="0.0.1"
+        JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}"
     INTERFACE $<TARGET_PROPERTY:zvk_juce,COMPILE_DEFINITIONS>)
 target_include_directories (zvk_juce INTERFACE $<TARGET_PROPERTY:zvk_juce,INCLUDE_DIRECTORIES>)
 target_compile_options (zvk_juce PRIVATE -w)

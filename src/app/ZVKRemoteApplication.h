@@ -13,7 +13,7 @@ public:
     ZVKRemoteApplication() = default;
 
     const juce::String getApplicationName() override { return "ZVK Remote"; }
-    const juce::String getApplicationVersion() override { return "0.0.1"; }
+    const juce::String getApplicationVersion() override { return JUCE_APPLICATION_VERSION_STRING; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree as it stands into OUT_DIR, leaving exactly one
-# .deb there for the other install tests.
+# Builds the Debian packages from the build tree as it stands into OUT_DIR, leaving exactly one
+# .deb of each package there for the other install tests.
 # Usage: build_package.sh BUILD_DIR OUT_DIR
 set -euo pipefail
+# shellcheck source=package_files.sh
+source "$(dirname "${BASH_SOURCE[0]}")/package_files.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -18,13 +20,22 @@ done
 grep -q "^CMAKE_GENERATOR:INTERNAL=Ninja$" "$build/CMakeCache.txt" \
     || fail "the build tree must use Ninja, or packaging would first build all of it"
 
+# The manual pages and changelogs are made with the build; a tree built target by target may
+# not have them yet.
+cmake --build "$build" --target zvk_package_files > /dev/null || fail "the package's generated files do not build"
+
 rm -rf "$out"
 mkdir -p "$out"
+start=$SECONDS
 cpack --config "$build/CPackConfig.cmake" -B "$out" > "$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; fail "cpack failed"; }
 rm -rf "$out/_CPack_Packages"
 
 shopt -s nullglob
 debs=("$out"/*.deb)
-[ "${#debs[@]}" = 1 ] || { cat "$out/cpack.log"; fail "expected one .deb in $out, found ${#debs[@]}"; }
-echo "built ${debs[0]} ($(stat -c %s "${debs[0]}") bytes)"
+[ "${#debs[@]}" = "${#packages[@]}" ] || { cat "$out/cpack.log"; fail "expected ${#packages[@]} packages in $out, found ${#debs[@]}"; }
+for package in "${packages[@]}"; do
+    deb="$(package_file "$out" "$package")" || { cat "$out/cpack.log"; exit 1; }
+    echo "built $deb ($(stat -c %s "$deb") bytes)"
+done
+echo "packaging took $((SECONDS - start)) s"
 echo PASS

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# The program and the simulator installed from the Debian package (unpacked into a temporary
+# The program and the simulator installed from their Debian packages (unpacked into a temporary
 # root) run the browser-editor end-to-end test: a browser device's editor must load the
 # device's page. The dynamic loader's trace must show that GTK and WebKitGTK were found
 # through the package's own links, so the browser works without the -dev packages that
 # would otherwise provide those file names.
 # Usage: installed_browser_test.sh PACKAGE_DIR SOURCE_DIR [SHOT_DIR]
 set -euo pipefail
+# shellcheck source=package_files.sh
+source "$(dirname "${BASH_SOURCE[0]}")/package_files.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
 package_dir="$1"; source_dir="$2"; shots="${3:-}"
-shopt -s nullglob
-debs=("$package_dir"/*.deb)
-[ "${#debs[@]}" = 1 ] || fail "expected one .deb in $package_dir (the package build test makes it)"
+remote_deb="$(package_file "$package_dir" zvk-remote)" || exit 1
+tools_deb="$(package_file "$package_dir" zvk-tools)" || exit 1
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-dpkg-deb -x "${debs[0]}" "$work/root"
+dpkg-deb -x "$remote_deb" "$work/root"
+dpkg-deb -x "$tools_deb" "$work/root"
 mkdir -p "$work/ld"
 
 # The package's links to GTK and WebKitGTK are relative, for where the package is installed:

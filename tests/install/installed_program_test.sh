@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Unpacks the Debian package into a temporary root and starts the program installed there, in
-# a network namespace with nothing but loopback (it broadcasts at start-up) under its own Xvfb:
-# its main window must appear with the class the desktop entry names, and it must quit
-# cleanly on SIGINT. Its files go to a temporary XDG_CONFIG_HOME.
+# Unpacks the desktop program's Debian package (alone) into a temporary root and starts the
+# program installed there, in a network namespace with nothing but loopback (it broadcasts at
+# start-up) under its own Xvfb: its main window must appear with the class the desktop entry
+# names, and it must quit cleanly on SIGINT. Its files go to a temporary XDG_CONFIG_HOME.
 # Usage: installed_program_test.sh PACKAGE_DIR APP_ID
 set -euo pipefail
 # shellcheck source=bounded_x_tools.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../app/bounded_x_tools.sh"
+# shellcheck source=package_files.sh
+source "$(dirname "${BASH_SOURCE[0]}")/package_files.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -16,15 +18,13 @@ if [ "${1:-}" != "--inside" ]; then
     for tool in ip xvfb-run xdotool xprop dpkg-deb; do
         command -v "$tool" > /dev/null || fail "needs $tool"
     done
-    shopt -s nullglob
-    debs=("$package_dir"/*.deb)
-    [ "${#debs[@]}" = 1 ] || fail "expected one .deb in $package_dir (the package build test makes it)"
+    deb="$(package_file "$package_dir" zvk-remote)" || exit 1
 
     ns="zvk-inst-$$"
     work="$(mktemp -d)"
     trap 'ip netns del "$ns" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-    dpkg-deb -x "${debs[0]}" "$work/root"
+    dpkg-deb -x "$deb" "$work/root"
     mkdir -p "$work/config" "$work/home"
 
     # A namespace with nothing but loopback: whatever the program sends stays inside.

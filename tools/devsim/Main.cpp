@@ -32,7 +32,7 @@ const char* usage =
     "  --announce-interval MS   also announce every MS milliseconds\n"
     "  --control PORT           line-based control port on 127.0.0.1 (0 = any free port)\n"
     "  --quiet                  do not log protocol violations to standard error\n"
-    "  --help                   this text\n";
+    "  -h, --help               this text\n";
 
 bool splitHostPort (const std::string& text, std::string& host, int& port)
 {

@@ -12,12 +12,14 @@ const char* usage =
     "Usage: zvk-fwimage browser FILE SECTION... [--seed N]\n"
     "       zvk-fwimage w9 FILE [--seed N] [--bytes N]\n"
     "\n"
-    "  browser   a browser-device image: text header (IDENT/SIZE lines, START), then the sections\n"
-    "            SECTION is raw:ID:BYTES (raw bytes, identifier ID, not 0 or 2),\n"
-    "            hex:BYTES[:segment] (BYTES of binary as Intel HEX, identifier 2; base records\n"
-    "            of type 4, or type 2 with :segment), or skip:BYTES (identifier 0, not written)\n"
-    "  w9        a W9 image of 389,120 bytes (or --bytes N)\n"
-    "  --seed N  the content (pseudo-random from N; default 1)\n"
+    "  browser     a browser-device image: text header (IDENT/SIZE lines, START), then the sections\n"
+    "              SECTION is raw:ID:BYTES (raw bytes, identifier ID, not 0 or 2),\n"
+    "              hex:BYTES[:segment] (BYTES of binary as Intel HEX, identifier 2; base records\n"
+    "              of type 4, or type 2 with :segment), or skip:BYTES (identifier 0, not written)\n"
+    "  w9          a W9 image of 389,120 bytes (or --bytes N)\n"
+    "  --seed N    the content (pseudo-random from N; default 1)\n"
+    "  --bytes N   the length of a W9 image (default 389,120)\n"
+    "  -h, --help  this text\n"
     "\n"
     "Prints what a correct update leaves: for a browser image the staged length and table CRC\n"
     "(as the simulator's \"flashimage DEV\" reports them), for a W9 image its length and CRC-32\n"
@@ -44,8 +46,17 @@ int fail (const std::string& message)
 
 int main (int argc, char** argv)
 {
-    if (argc < 3 || std::strcmp (argv[1], "--help") == 0)
-        return argc == 2 ? (std::printf ("%s", usage), 0) : fail ("too few arguments");
+    if (argc >= 2 && (std::strcmp (argv[1], "--help") == 0 || std::strcmp (argv[1], "-h") == 0))
+    {
+        std::printf ("%s", usage);
+        return 0;
+    }
+
+    if (argc >= 2 && argv[1][0] == '-')
+        return fail ("bad option " + std::string (argv[1]));
+
+    if (argc < 3)
+        return fail ("too few arguments");
 
     const std::string kind = argv[1], path = argv[2];
     uint32_t seed = 1;
