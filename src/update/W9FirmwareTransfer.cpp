@@ -2,25 +2,41 @@
 
 #include <vector>
 
-bool isW9FirmwareFileUsable (const juce::File& imageFile)
-{
-    return imageFile != juce::File() && imageFile.existsAsFile() && imageFile.getSize() >= W9FirmwareImage::imageBytes && imageFile.hasReadAccess();
-}
-
 namespace
 {
-bool readImage (const juce::File& imageFile, std::vector<juce::uint8>& image)
+/** Reads the image's bytes, or says why it cannot. */
+juce::String readImage (const juce::File& imageFile, std::vector<juce::uint8>& image)
 {
-    if (! isW9FirmwareFileUsable (imageFile))
-        return false;
+    image.clear();
+
+    if (imageFile == juce::File() || ! imageFile.exists())
+        return "does not exist";
+
+    if (imageFile.isDirectory())
+        return "is a folder, not a firmware image";
 
     juce::FileInputStream input (imageFile);
 
-    if (! input.openedOk())
-        return false;
+    if (input.failedToOpen())
+        return "could not be read (" + input.getStatus().getErrorMessage() + ")";
+
+    const auto size = input.getTotalLength();
+
+    if (size < W9FirmwareImage::imageBytes)
+        return "holds " + juce::String (size) + " bytes, too few for a W9 firmware image (" + juce::String (W9FirmwareImage::imageBytes) + " bytes)";
 
     image.assign ((size_t) W9FirmwareImage::imageBytes, 0);
-    return input.read (image.data(), W9FirmwareImage::imageBytes) == W9FirmwareImage::imageBytes;
+    const auto numRead = input.read (image.data(), W9FirmwareImage::imageBytes);
+
+    if (numRead == W9FirmwareImage::imageBytes)
+        return {};
+
+    image.clear();
+
+    if (input.getStatus().failed())
+        return "could not be read (" + input.getStatus().getErrorMessage() + ")";
+
+    return "could not be read (it ended after " + juce::String (juce::jmax (0, numRead)) + " bytes)";
 }
 
 bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8>& image, std::atomic<int>& progress)
@@ -39,6 +55,18 @@ bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8
 }
 }
 
+//==============================================================================
+bool isW9FirmwareFileUsable (const juce::File& imageFile)
+{
+    return whyW9FirmwareFileIsUnusable (imageFile).isEmpty();
+}
+
+juce::String whyW9FirmwareFileIsUnusable (const juce::File& imageFile)
+{
+    std::vector<juce::uint8> image;
+    return readImage (imageFile, image);
+}
+
 void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile, std::atomic<int>& progress)
 {
     progress = 0;
@@ -49,7 +77,7 @@ void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& im
         w9->isUpdating = true;
         std::vector<juce::uint8> image;
 
-        if (readImage (imageFile, image))
+        if (readImage (imageFile, image).isEmpty())
             failed = ! sendImage (device, image, progress);
     }
 

@@ -20,6 +20,12 @@ struct W9FirmwareImage
 */
 bool isW9FirmwareFileUsable (const juce::File& imageFile);
 
+/** What keeps the file from being sent to a W9, worded to follow "The file "NAME" " (for
+    example "could not be read (Permission denied)"), or an empty text when it can be sent.
+    The first 389,120 bytes are read to find out.
+*/
+juce::String whyW9FirmwareFileIsUnusable (const juce::File& imageFile);
+
 /** The body of a W9 update thread: reads the image file and sends it block by block to a W9
     that runs its update mode. progress goes from 0 to 100 while it runs and ends at -1 for
     success or -2 for failure. Nothing is sent, and the end is -2, when the device is not in its

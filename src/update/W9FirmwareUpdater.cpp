@@ -40,13 +40,12 @@ void W9FirmwareUpdater::startThread (ZVKDevice& device, const juce::File& imageF
 
 bool W9FirmwareUpdater::acceptImageFile (const juce::File& imageFile)
 {
-    if (isW9FirmwareFileUsable (imageFile))
+    const auto problem = whyW9FirmwareFileIsUnusable (imageFile);
+
+    if (problem.isEmpty())
         return true;
 
-    const auto size = imageFile.getSize();
-
-    dialogs.showMessage ("ZVK Remote",
-                         "The file " + imageFile.getFileName().quoted() + " holds " + juce::String (size) + " bytes, too few for a W9 firmware image (" + juce::String (W9FirmwareImage::imageBytes) + " bytes). Nothing was sent to the device.");
+    dialogs.showMessage ("ZVK Remote", "The file " + imageFile.getFileName().quoted() + " " + problem + ". Nothing was sent to the device.");
     return false;
 }
 

@@ -5,6 +5,11 @@
 #include "update/FirmwareUpdater.h"
 #include "update/W9FirmwareTransfer.h"
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace DeviceIds;
 using zvktest::UpdateFlowTest;
 
@@ -128,6 +133,98 @@ TEST_F (UpdateFlowTest, ShortW9ImageIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ (countCommand (a, 0x03) + countCommand (a, 0x01), 0);
     EXPECT_TRUE (awaitUpdateModeRequests (a, { 1, 0 })) << ::testing::PrintToString (updateModeRequests (a));
     EXPECT_FALSE (node (11).hasProperty (DeviceUpdateComplete_RO));
+}
+
+namespace
+{
+/** While it lives, the calling thread opens files as their permission bits say, even as root:
+    its effective CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH are set aside, and given back at the
+    end (they stay permitted). Without root it changes nothing.
+*/
+class ScopedFilePermissionsApply
+{
+public:
+    ScopedFilePermissionsApply()
+    {
+        if (::geteuid() != 0 || ::syscall (SYS_capget, &header, saved) != 0)
+            return;
+
+        __user_cap_data_struct reduced[2] = { saved[0], saved[1] };
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed = ::syscall (SYS_capset, &header, reduced) == 0;
+        EXPECT_TRUE (changed) << "could not set aside the file capabilities";
+    }
+
+    ~ScopedFilePermissionsApply()
+    {
+        if (changed)
+            ::syscall (SYS_capset, &header, saved);
+    }
+
+private:
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct saved[2] {};
+    bool changed = false;
+};
+}
+
+TEST_F (UpdateFlowTest, AW9ImageThatCannotBeUsedIsRefusedWithWhatIsWrongWithIt)
+{
+    const auto a = addDevice ("w9", 11);
+    startAndWait ({ 11 });
+
+    // Long enough, but nobody may read it.
+    const auto unreadable = writeImage (W9FirmwareImage::imageBytes + 10);
+    ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0), 0);
+
+    juce::TemporaryFile folderFile ("folder.bin");
+    const auto folder = folderFile.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    juce::TemporaryFile missingFile ("gone.bin");
+
+    // clang-format off
+    struct Case { const char* name; juce::File file; const char* says; };
+    const Case cases[] =
+    {
+        { "an unreadable file", unreadable,             "could not be read (Permission denied)" },
+        { "a folder",           folder,                 "is a folder" },
+        { "a missing file",     missingFile.getFile(),  "does not exist" },
+    };
+    // clang-format on
+
+    std::vector<int> modeRequests;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.shown.clear();
+        request (11);
+        ASSERT_TRUE (awaitQuestion());
+
+        dialogs.fileAnswers = { c.file };
+
+        {
+            const ScopedFilePermissionsApply permissions;
+            dialogs.answer (true);
+        }
+
+        zvktest::pumpFor (200);
+
+        const auto messages = dialogs.messages();
+        ASSERT_EQ (messages.size(), 1u);
+        EXPECT_TRUE (messages[0].contains (c.says)) << messages[0];
+        EXPECT_TRUE (messages[0].contains (c.file.getFileName())) << messages[0];
+        EXPECT_FALSE (messages[0].contains ("too few")) << messages[0];
+
+        // Nothing was sent, and the W9 was sent back out of its update mode.
+        EXPECT_EQ (countCommand (a, 0x03) + countCommand (a, 0x01), 0);
+        modeRequests.insert (modeRequests.end(), { 1, 0 });
+        EXPECT_TRUE (awaitUpdateModeRequests (a, modeRequests)) << ::testing::PrintToString (updateModeRequests (a));
+        ASSERT_TRUE (pumpRediscovering ([&] { return ! (bool) node (11)[DeviceInUpdateMode_RO] && ! node (11).hasProperty (DeviceUpdateProgress_RO); }));
+    }
+
+    ::chmod (unreadable.getFullPathName().toRawUTF8(), 0600);
 }
 
 TEST_F (UpdateFlowTest, BrowserUpdateThatFailsIsToldAndMarked)
