@@ -39,14 +39,21 @@ juce::String readImage (const juce::File& imageFile, std::vector<juce::uint8>& i
     return "could not be read (it ended after " + juce::String (juce::jmax (0, numRead)) + " bytes)";
 }
 
-bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8>& image, std::atomic<int>& progress)
+bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8>& image, std::atomic<int>& progress,
+                UpdateStopRequest* stop, std::atomic<int>* blocksSent)
 {
     for (int i = 0; i < W9FirmwareImage::blockCount; ++i)
     {
+        if (UpdateStopRequest::stopHere (stop))
+            return false;
+
         auto* w9 = device.get();
 
         if (w9 == nullptr || ! w9->writeFirmwareBlock (i, image.data() + (size_t) i * W9FirmwareImage::blockBytes))
             return false;
+
+        if (blocksSent != nullptr)
+            *blocksSent = i + 1;
 
         progress = i * 100 / (W9FirmwareImage::blockCount - 1);
     }
@@ -67,7 +74,8 @@ juce::String whyW9FirmwareFileIsUnusable (const juce::File& imageFile)
     return readImage (imageFile, image);
 }
 
-void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile, std::atomic<int>& progress)
+void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile, std::atomic<int>& progress,
+                         UpdateStopRequest* stop, std::atomic<int>* blocksSent)
 {
     progress = 0;
     bool failed = true;
@@ -78,7 +86,7 @@ void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& im
         std::vector<juce::uint8> image;
 
         if (readImage (imageFile, image).isEmpty())
-            failed = ! sendImage (device, image, progress);
+            failed = ! sendImage (device, image, progress, stop, blocksSent);
     }
 
     if (auto* w9 = device.get())

@@ -2,6 +2,7 @@
 
 #include "comms/DeviceRef.h"
 #include "comms/W9Device.h"
+#include "update/UpdateStopRequest.h"
 
 #include <atomic>
 
@@ -30,6 +31,11 @@ juce::String whyW9FirmwareFileIsUnusable (const juce::File& imageFile);
     that runs its update mode. progress goes from 0 to 100 while it runs and ends at -1 for
     success or -2 for failure. Nothing is sent, and the end is -2, when the device is not in its
     update mode or the file is not usable (see isW9FirmwareFileUsable).
+
+    stop, if given, is looked at before each block: a block is sent whole or not at all (the
+    W9 checks each block on its own), so a transfer asked to stop ends between two blocks, at
+    -2. blocksSent, if given, counts the blocks the device has taken.
 */
 void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile,
-                         std::atomic<int>& progress);
+                         std::atomic<int>& progress, UpdateStopRequest* stop = nullptr,
+                         std::atomic<int>* blocksSent = nullptr);

@@ -74,6 +74,44 @@ void W9FirmwareUpdater::updateFinished (W9Device* device, UpdateFThread* thread)
         device->setUpdateMode (false);
 }
 
+bool W9FirmwareUpdater::isTransferring (const ZVKDevice& device) const
+{
+    for (auto* thread : threads)
+        if (thread->getDevice() == &device)
+            return true;
+
+    return false;
+}
+
+void W9FirmwareUpdater::stopTransfers()
+{
+    for (auto* thread : threads)
+        thread->stopAtSafePoint();
+}
+
+int W9FirmwareUpdater::getNumRunning() const
+{
+    int n = 0;
+
+    for (auto* thread : threads)
+        n += thread->hasReportedEnd() ? 0 : 1;
+
+    return n;
+}
+
+void W9FirmwareUpdater::finishTransfersNow()
+{
+    // Each end the thread tells takes it out of the list.
+    juce::Array<UpdateFThread*> running;
+
+    for (auto* thread : threads)
+        running.add (thread);
+
+    for (auto* thread : running)
+        if (threads.contains (thread))
+            thread->finishNow();
+}
+
 void W9FirmwareUpdater::handleAsyncUpdate()
 {
     retired.clear();
