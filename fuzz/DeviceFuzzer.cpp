@@ -133,7 +133,7 @@ void exerciseBrowser (FuzzTransport& transport)
     FuzzBrowser browser (transport);
     juce::uint32 words[4];
     juce::uint8 flash[32];
-    juce::String line;
+    std::string line;
     bool more = false;
 
     for (int round = 0; round < 4 && ! transport.exhausted(); ++round)
@@ -153,7 +153,10 @@ void exerciseBrowser (FuzzTransport& transport)
 
         for (int i = 0; i < 8 && browser.readConfigurationLine (i == 0, line, more) && more; ++i)
         {
-            checkText (line);
+            // A line is the reply's bytes: at most one frame's worth, and never a zero byte.
+            if (line.size() > (size_t) BrowserDevice::configurationLineBytes || line.find ('\0') != std::string::npos)
+                __builtin_trap();
+
             browser.writeConfigurationLine (line);
         }
 

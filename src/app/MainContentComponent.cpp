@@ -10,6 +10,8 @@
 #include "view/DeviceViewEditor.h"
 #include "view/DeviceViewNotice.h"
 
+#include <utility>
+
 #include "BinaryData.h"
 
 using namespace DeviceIds;
@@ -81,11 +83,20 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     settingsTree.addListener (this);
     updateNotice();
 
+    quitBanner.setColour (juce::Label::backgroundColourId, RemoteColours::navy);
+    quitBanner.setColour (juce::Label::textColourId, juce::Colours::white);
+    quitBanner.setFont (juce::Font (15.0f, juce::Font::bold));
+    quitBanner.setBorderSize ({ 0, 10, 0, 10 });
+    quitBanner.setJustificationType (juce::Justification::centredLeft);
+    addChildComponent (quitBanner);
+
     setSize (800, 600);
 }
 
 MainContentComponent::~MainContentComponent()
 {
+    quitGate.reset();
+
     // The windows first: their editors point into the display tree the registry owns.
     editorWindows.clear();
     deviceView.reset();
@@ -215,6 +226,37 @@ void MainContentComponent::addFinished (bool connected, const std::function<void
 }
 
 //==============================================================================
+void MainContentComponent::quitWhenUpdatesHaveEnded (bool askFirst, std::function<void()> quit)
+{
+    if (quitGate == nullptr)
+    {
+        quitNow = std::move (quit);
+
+        quitGate = std::make_unique<QuitGate> (deviceTree->getFirmwareUpdates(), dialogs, [this] {
+            if (auto q = std::exchange (quitNow, nullptr))
+                q();
+        });
+
+        quitGate->waitingChanged = [this] (const juce::String& text) {
+            quitBanner.setText (text, juce::dontSendNotification);
+
+            if (! quitBanner.isVisible())
+            {
+                // Nothing new may start while the program is on its way out.
+                deviceView->setEnabled (false);
+
+                for (auto* button : { &aboutButton, &settingsButton, &addButton })
+                    button->setEnabled (false);
+
+                quitBanner.setVisible (true);
+                resized();
+            }
+        };
+    }
+
+    quitGate->requestQuit (askFirst);
+}
+
 void MainContentComponent::paint (juce::Graphics& g)
 {
     // The toolbar strip in the window's own blue, under the white icons.
@@ -223,8 +265,13 @@ void MainContentComponent::paint (juce::Graphics& g)
 
 void MainContentComponent::resized()
 {
+    auto viewArea = getLocalBounds().withTrimmedTop (toolbarHeight);
+
+    if (quitBanner.isVisible())
+        quitBanner.setBounds (viewArea.removeFromTop (quitBannerHeight));
+
     if (deviceView != nullptr)
-        deviceView->setBounds (0, toolbarHeight, getWidth(), getHeight() - toolbarHeight);
+        deviceView->setBounds (viewArea);
 
     aboutButton.setBounds (6, 4, 24, 24);
     settingsButton.setBounds (42, 4, 24, 24);

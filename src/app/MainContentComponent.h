@@ -2,6 +2,7 @@
 
 #include "app/DeviceAddressProbe.h"
 #include "app/FocusRings.h"
+#include "app/QuitGate.h"
 #include "app/JuceGui.h"
 #include "app/ZVKImageButton.h"
 #include "app/ZVKSplashScreen.h"
@@ -83,6 +84,21 @@ public:
     int getNumAddsInHand() const noexcept { return numAddsInHand; }
 
     //==============================================================================
+    /** Quits through quitNow, at once unless firmware is being sent to devices. Then a quit
+        asked from the window (askFirst) is put to the user first; after that, or at once for
+        a quit signal, every transfer is stopped at its next safe point and quitNow is called
+        once each has ended with its outcome logged and stored and every W9 told to leave its
+        update mode. Meanwhile the window goes on drawing, a banner says what it waits for, and
+        the device list and toolbar take no input. quitNow is called once at most.
+    */
+    void quitWhenUpdatesHaveEnded (bool askFirst, std::function<void()> quitNow);
+
+    /** The banner shown while a quit waits for firmware updates. */
+    juce::Label& getQuitBanner() noexcept { return quitBanner; }
+
+    static constexpr int quitBannerHeight = 28;
+
+    //==============================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
     void focusOfChildComponentChanged (FocusChangeType cause) override;
@@ -117,6 +133,9 @@ private:
     juce::ValueTree displayTree;   // our own handle: listeners belong to the handle
     juce::ValueTree settingsTree;   // likewise, for the notice's word on discovery
     int numAddsInHand = 0;
+    juce::Label quitBanner;
+    std::unique_ptr<QuitGate> quitGate;
+    std::function<void()> quitNow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -19,7 +19,8 @@ extern "C" void onQuitSignal (int)
 const int handledSignals[] = { SIGINT, SIGTERM, SIGHUP };
 }
 
-QuitSignalHandler::QuitSignalHandler()
+QuitSignalHandler::QuitSignalHandler (std::function<void()> onSignal)
+    : quitAsked (std::move (onSignal))
 {
     struct sigaction action
     {};
@@ -49,7 +50,7 @@ void QuitSignalHandler::timerCallback()
     {
         quitRequested = 0;
 
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
+        if (quitAsked != nullptr)
+            quitAsked();
     }
 }

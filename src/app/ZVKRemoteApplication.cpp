@@ -8,7 +8,7 @@
 void ZVKRemoteApplication::initialise (const juce::String&)
 {
     // From the first moment a quit signal must reach the orderly quit, not end the process.
-    quitSignals = std::make_unique<QuitSignalHandler>();
+    quitSignals = std::make_unique<QuitSignalHandler> ([this] { quitWhenSafe (false); });
 
     mainWindow.reset();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
@@ -24,6 +24,20 @@ void ZVKRemoteApplication::shutdown()
 
 void ZVKRemoteApplication::systemRequestedQuit()
 {
+    quitWhenSafe (true);
+}
+
+void ZVKRemoteApplication::quitWhenSafe (bool askFirst)
+{
+    if (mainWindow != nullptr)
+    {
+        if (auto* content = mainWindow->getMainContent())
+        {
+            content->quitWhenUpdatesHaveEnded (askFirst, [] { quit(); });
+            return;
+        }
+    }
+
     quit();
 }
 

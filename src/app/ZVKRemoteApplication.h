@@ -48,6 +48,11 @@ public:
     };
 
 private:
+    /** Quits once the firmware updates running have ended at a safe point; a quit asked from
+        the window (askFirst) asks the user first while they run.
+    */
+    void quitWhenSafe (bool askFirst);
+
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<QuitSignalHandler> quitSignals;
 };

@@ -124,10 +124,17 @@ bool BrowserDevice::writeText (juce::uint8 command, int index, const juce::Strin
         return false;
 
     const auto bytes = DeviceText::encode (text, (size_t) CommsPacket::maxTextBytes);
+    return writeBytes (command, index, bytes.getData(), bytes.getSize());
+}
+
+bool BrowserDevice::writeBytes (juce::uint8 command, int index, const void* bytes, size_t numBytes)
+{
+    if (numBytes > (size_t) CommsPacket::maxTextBytes)
+        return false;
 
     CommsPacket::Request request (command, CommsPacket::frameSize);
-    request.dataLength ((juce::uint8) bytes.getSize())
-        .data (0, bytes.getData(), bytes.getSize());
+    request.dataLength ((juce::uint8) numBytes)
+        .data (0, bytes, numBytes);
 
     if (index >= 0)
         request.argument (0, (juce::uint8) index);
@@ -143,7 +150,7 @@ bool BrowserDevice::writePropertyValue (int index, const juce::String& value)
     return writeText (CommsPacket::writePropertyValue, index, value);
 }
 
-bool BrowserDevice::readConfigurationLine (bool first, juce::String& text, bool& more)
+bool BrowserDevice::readConfigurationLine (bool first, std::string& line, bool& more)
 {
     juce::uint8 reply[CommsPacket::frameSize];
 
@@ -153,13 +160,21 @@ bool BrowserDevice::readConfigurationLine (bool first, juce::String& text, bool&
         return false;
 
     more = reply[7] != 0;
-    text = DeviceText::decode (CommsPacket::replyData (reply), configurationLineBytes, DeviceText::Breaks::keep);
+
+    // Taken as bytes: decoding them here would change what goes back to a device.
+    const auto* data = CommsPacket::replyData (reply);
+    size_t length = 0;
+
+    while (length < (size_t) configurationLineBytes && data[length] != 0)
+        ++length;
+
+    line.assign (reinterpret_cast<const char*> (data), length);
     return true;
 }
 
-bool BrowserDevice::writeConfigurationLine (const juce::String& text)
+bool BrowserDevice::writeConfigurationLine (const std::string& line)
 {
-    return writeText (CommsPacket::writeConfigurationLine, -1, text);
+    return writeBytes (CommsPacket::writeConfigurationLine, -1, line.data(), line.size());
 }
 
 bool BrowserDevice::readFlashInformation (juce::uint32 (&words)[4])

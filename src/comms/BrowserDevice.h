@@ -3,6 +3,8 @@
 #include "comms/LockedValueSource.h"
 #include "comms/ZVKDevice.h"
 
+#include <string>
+
 /** A device with its own web page and its own property list: every model but the W9. */
 class BrowserDevice : public ZVKDevice
 {
@@ -42,15 +44,16 @@ public:
     /** Command 0x2E; refused (false, nothing sent) for a value of more than 50 bytes. */
     bool writePropertyValue (int index, const juce::String& value);
 
-    /** Command 0x36: first selects the first line rather than the next one. The text keeps its
-        own line end; more tells whether further lines follow.
+    /** Command 0x36: first selects the first line rather than the next one. line gets the
+        reply's bytes up to the first zero byte (at most 50), exactly as the device sent them,
+        its own line end included if it has one; more tells whether further lines follow.
     */
-    bool readConfigurationLine (bool first, juce::String& text, bool& more);
+    bool readConfigurationLine (bool first, std::string& line, bool& more);
 
-    /** Command 0x35: one line as it should arrive (the caller adds its line feed); refused
-        (false, nothing sent) for a line of more than 50 bytes.
+    /** Command 0x35: the bytes of one line as they should arrive (the caller adds its line
+        feed); refused (false, nothing sent) for more than 50 bytes.
     */
-    bool writeConfigurationLine (const juce::String& text);
+    bool writeConfigurationLine (const std::string& line);
 
     /** Command 0x38: the four words of the device's flash information. */
     bool readFlashInformation (juce::uint32 (&words)[4]);
@@ -75,6 +78,7 @@ public:
 
 private:
     bool writeText (juce::uint8 command, int index, const juce::String& text);
+    bool writeBytes (juce::uint8 command, int index, const void* bytes, size_t numBytes);
 
     juce::Value updateProgress { LockedValueSource::makeValue (0) };
     juce::Value updateSection { LockedValueSource::makeValue (juce::String()) };

@@ -2,15 +2,16 @@
 
 #include "registry/JuceCore.h"
 
-/** The one way texts cross the device boundary: names, property names and values and
-    configuration lines arrive as raw, not necessarily terminated, not necessarily UTF-8 bytes.
+/** The one way texts cross the device boundary: names, property names and values arrive as
+    raw, not necessarily terminated, not necessarily UTF-8 bytes. (Configuration lines are not
+    texts: they go from device to file to device as the bytes they are.)
 */
 struct DeviceText
 {
     enum class Breaks
     {
         remove,   // one-line texts: every control character goes, line feeds included
-        keep   // configuration lines: tab, CR and LF stay, other control characters go
+        keep   // texts shown over several lines: tab, CR and LF stay, other control characters go
     };
 
     /** Decodes a text field of exactly fieldSize bytes: reads no byte beyond the field, ends at

@@ -81,6 +81,9 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
 DeviceTree::~DeviceTree()
 {
+    // Firmware transfers head for their next safe point while the workers wind down.
+    firmwareUpdates->stopTransfers();
+
     // Connects to vanished hosts give up now; whatever the workers found is not filed.
     workers->stop();
 
@@ -93,7 +96,9 @@ DeviceTree::~DeviceTree()
     cancelPendingUpdate();
     sortTerms.removeListener (this);
 
-    // Running updates end before any device object goes.
+    // Running updates end before any device object goes: each end is logged and stored on
+    // its node, and each W9 told to leave its update mode, here now that the workers are gone.
+    firmwareUpdates->endNow();
     firmwareUpdates.reset();
 
     for (auto child : registryTree)

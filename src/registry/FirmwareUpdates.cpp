@@ -4,6 +4,9 @@
 #include "registry/DeviceTree.h"
 #include "registry/EventLog.h"
 #include "registry/UserDialogs.h"
+#include "update/W9FirmwareTransfer.h"
+
+#include <algorithm>
 
 using namespace DeviceIds;
 
@@ -13,11 +16,22 @@ FirmwareUpdates::FirmwareUpdates (DeviceTree& r, UserDialogs& d, EventLog& log)
     w9Updater.setUpdateModeLeaver ([this] (W9Device& device) { leaveUpdateMode (device); });
 }
 
-FirmwareUpdates::~FirmwareUpdates() = default;
+FirmwareUpdates::~FirmwareUpdates()
+{
+    endNow();
+    cancelPendingUpdate();
+}
 
 //==============================================================================
 void FirmwareUpdates::updateRequested (juce::ValueTree& node, ZVKDevice& device)
 {
+    // The program is on its way out: nothing new starts, and no W9 is sent into its update mode.
+    if (quitting)
+    {
+        node.removeProperty (DeviceWantsUpdate_RO, nullptr);
+        return;
+    }
+
     // A new attempt: the mark of an earlier failure has said what it had to say.
     node.removeProperty (DeviceUpdateFailed_RO, nullptr);
 
@@ -109,16 +123,21 @@ void FirmwareUpdates::updateFinished (W9Device* device, UpdateFThread* thread)
     if (node.isValid())
         node.removeProperty (DeviceUpdateProgress_RO, nullptr);
 
-    const bool worked = thread != nullptr && thread->succeeded();
+    const auto outcome = thread != nullptr && thread->succeeded() ? Outcome::complete
+        : thread != nullptr && thread->wasStopped()               ? Outcome::stopped
+                                                                  : Outcome::failed;
 
     // A transfer that failed must never read as complete: the W9 may hold half an image.
-    if (worked && node.isValid())
+    if (outcome == Outcome::complete && node.isValid())
         node.setProperty (DeviceUpdateComplete_RO, true, nullptr);
 
-    if (! worked)
+    // Once the program is quitting a box would only flash up; the end is logged.
+    if (outcome == Outcome::failed && ! quitting)
         dialogs.showMessage ("ZVK Remote", failedText);
 
-    recordOutcome (*device, node, worked);
+    const auto blocks = thread != nullptr ? thread->getBlocksSent() : 0;
+    recordOutcome (*device, node, outcome, "after " + juce::String (blocks) + " of " + juce::String (W9FirmwareImage::blockCount) + " blocks");
+    triggerAsyncUpdate();
 }
 
 void FirmwareUpdates::updateProgress (BrowserDevice* device, const juce::String& section, int percent)
@@ -149,39 +168,147 @@ void FirmwareUpdates::updateFinished (BrowserDevice* device, UpdateBrowserFThrea
     }
 
     // The thread has shown the failure box itself.
-    recordOutcome (*device, node, thread != nullptr && thread->succeeded());
+    const auto outcome = thread != nullptr && thread->succeeded() ? Outcome::complete
+        : thread != nullptr && thread->wasStopped()               ? Outcome::stopped
+                                                                  : Outcome::failed;
+    recordOutcome (*device, node, outcome, "before the new image was complete");
 
     leaveUpdateMode (*device);
+    triggerAsyncUpdate();
 }
+
+//==============================================================================
+/** One request to leave the update mode, handed to a worker. Whoever takes it first sends
+    it: the worker, or, if the workers stopped before it got there, the registry on its way out.
+*/
+struct FirmwareUpdates::LeaveRequest
+{
+    explicit LeaveRequest (std::shared_ptr<ZVKDevice> d) : device (std::move (d)) {}
+
+    /** Sends it unless it was taken before; true when this call took it. */
+    bool take()
+    {
+        if (taken.exchange (true))
+            return false;
+
+        sent = device->isConnected() && device->setUpdateMode (false);
+        return true;
+    }
+
+    std::shared_ptr<ZVKDevice> device;
+    std::atomic<bool> taken { false }, sent { false };
+};
 
 void FirmwareUpdates::leaveUpdateMode (ZVKDevice& device)
 {
     auto owner = registry.getSharedDevice (device.getMacAddress());
 
-    // A device the registry does not hold could be gone before a worker got to it.
-    if (owner.get() != &device)
+    // A device the registry does not hold could be gone before a worker got to it; once the
+    // workers have stopped, nothing queued there would ever go out.
+    if (owner.get() != &device || registry.getWorkers().isStopping())
     {
-        if (device.isConnected())
-            device.setUpdateMode (false);
-
+        leaveNow (device);
         return;
     }
 
-    // Sent from a worker: a poll or an editor may hold the connection for up to its timeouts.
-    registry.getWorkers().run ([owner]() -> DeviceWorkers::Completion {
-        if (owner->isConnected())
-            owner->setUpdateMode (false);
+    auto request = std::make_shared<LeaveRequest> (std::move (owner));
+    leaves.push_back (request);
 
-        // Released on the message thread, where the registry may have let go of it.
-        return [owner] {};
+    // Sent from a worker: a poll or an editor may hold the connection for up to its timeouts.
+    registry.getWorkers().run ([this, request]() -> DeviceWorkers::Completion {
+        request->take();
+
+        // The device is released on the message thread, where the registry may have let go of it.
+        return [this, request] {
+            leaves.erase (std::remove (leaves.begin(), leaves.end(), request), leaves.end());
+
+            if (request->sent && quitting)
+                if (auto node = registry.findDisplayNode (request->device->getMacAddress()); node.isValid())
+                    node.setProperty (DeviceInUpdateMode_RO, false, nullptr);
+
+            triggerAsyncUpdate();
+        };
     });
 }
 
-void FirmwareUpdates::recordOutcome (ZVKDevice& device, juce::ValueTree& node, bool worked)
+void FirmwareUpdates::leaveNow (ZVKDevice& device)
 {
-    if (! worked && node.isValid())
+    const bool sent = device.isConnected() && device.setUpdateMode (false);
+
+    // Stored so: the device is on its way out of its update mode as the program goes.
+    if (sent && quitting)
+        if (auto node = registry.findDisplayNode (device.getMacAddress()); node.isValid())
+            node.setProperty (DeviceInUpdateMode_RO, false, nullptr);
+}
+
+void FirmwareUpdates::recordOutcome (ZVKDevice& device, juce::ValueTree& node, Outcome outcome, const juce::String& detail)
+{
+    if (outcome != Outcome::complete && node.isValid())
         node.setProperty (DeviceUpdateFailed_RO, true, nullptr);
 
-    eventLog.logEvent (device, worked ? "Firmware update complete" : "Firmware update failed",
-                       worked ? EventLog::ordinary : EventLog::fault);
+    const auto message = outcome == Outcome::complete ? juce::String ("Firmware update complete")
+        : outcome == Outcome::failed                  ? juce::String ("Firmware update failed")
+                                                      : "Firmware update stopped " + detail + ": the program quit";
+
+    eventLog.logEvent (device, message, outcome == Outcome::complete ? EventLog::ordinary : EventLog::fault);
+}
+
+//==============================================================================
+int FirmwareUpdates::getNumRunning() const
+{
+    return w9Updater.getNumRunning() + browserUpdater.getNumRunning();
+}
+
+void FirmwareUpdates::stopTransfers()
+{
+    w9Updater.stopTransfers();
+    browserUpdater.stopTransfers();
+}
+
+void FirmwareUpdates::endForQuit (std::function<void()> whenEnded)
+{
+    quitting = true;
+    quitEnded = std::move (whenEnded);
+
+    w9Updater.close();
+    browserUpdater.close();
+    stopTransfers();
+
+    // Nothing may be running at all.
+    handleAsyncUpdate();
+}
+
+void FirmwareUpdates::endNow()
+{
+    quitting = true;
+
+    w9Updater.close();
+    browserUpdater.close();
+    stopTransfers();
+
+    // Each end is recorded as it comes, and each W9 told to leave its update mode.
+    w9Updater.finishTransfersNow();
+    browserUpdater.finishTransfersNow();
+
+    // What the workers did not get to goes out here.
+    for (auto& request : leaves)
+    {
+        request->take();
+
+        if (request->sent)
+            if (auto node = registry.findDisplayNode (request->device->getMacAddress()); node.isValid())
+                node.setProperty (DeviceInUpdateMode_RO, false, nullptr);
+    }
+
+    leaves.clear();
+}
+
+void FirmwareUpdates::handleAsyncUpdate()
+{
+    if (quitEnded == nullptr || getNumRunning() > 0 || ! leaves.empty())
+        return;
+
+    auto whenEnded = std::move (quitEnded);
+    quitEnded = nullptr;
+    whenEnded();
 }

@@ -173,6 +173,11 @@ bool loadTreeFromFile (const juce::String& relativePath, juce::ValueTree& target
 
 bool replaceFileContent (const juce::File& file, const juce::String& text)
 {
+    return replaceFileContent (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool replaceFileContent (const juce::File& file, const void* bytes, size_t numBytes)
+{
     // JUCE's FileOutputStream drops the result of its last write, so a nearly full disk would
     // give a cut-off temporary file that then replaces the good one. Every step is checked here.
     juce::TemporaryFile temp (file);
@@ -183,15 +188,14 @@ bool replaceFileContent (const juce::File& file, const juce::String& text)
     if (fd < 0)
         return false;
 
-    const auto utf8 = text.toRawUTF8();
-    bool written = writeAll (fd, utf8, text.getNumBytesAsUTF8());
+    bool written = writeAll (fd, static_cast<const char*> (bytes), numBytes);
 
     while (written && ::fsync (fd) != 0)
         written = errno == EINTR;
 
     written = (::close (fd) == 0) && written;
 
-    if (! written || ! temp.getFile().existsAsFile() || temp.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
+    if (! written || ! temp.getFile().existsAsFile() || temp.getFile().getSize() != (juce::int64) numBytes)
         return false;   // the temporary file goes with temp
 
     if (::rename (tempPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)

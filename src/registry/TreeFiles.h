@@ -78,4 +78,7 @@ bool isSameStoredTree (const juce::ValueTree& a, const juce::ValueTree& b);
         synced before the rename; the old content stays whole when anything fails.
     */
 bool replaceFileContent (const juce::File& file, const juce::String& text);
+
+/** The same with bytes rather than text. */
+bool replaceFileContent (const juce::File& file, const void* bytes, size_t numBytes);
 }

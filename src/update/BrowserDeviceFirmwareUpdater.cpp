@@ -49,6 +49,44 @@ void BrowserDeviceFirmwareUpdater::updateFinished (BrowserDevice* device, Update
     }
 }
 
+bool BrowserDeviceFirmwareUpdater::isTransferring (const ZVKDevice& device) const
+{
+    for (auto* thread : threads)
+        if (thread->getDevice() == &device)
+            return true;
+
+    return false;
+}
+
+void BrowserDeviceFirmwareUpdater::stopTransfers()
+{
+    for (auto* thread : threads)
+        thread->stopAtSafePoint();
+}
+
+int BrowserDeviceFirmwareUpdater::getNumRunning() const
+{
+    int n = 0;
+
+    for (auto* thread : threads)
+        n += thread->hasReportedEnd() ? 0 : 1;
+
+    return n;
+}
+
+void BrowserDeviceFirmwareUpdater::finishTransfersNow()
+{
+    // Each end the thread tells takes it out of the list.
+    juce::Array<UpdateBrowserFThread*> running;
+
+    for (auto* thread : threads)
+        running.add (thread);
+
+    for (auto* thread : running)
+        if (threads.contains (thread))
+            thread->finishNow();
+}
+
 void BrowserDeviceFirmwareUpdater::handleAsyncUpdate()
 {
     retired.clear();

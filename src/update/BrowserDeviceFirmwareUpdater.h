@@ -24,9 +24,14 @@ public:
 
     int getNumThreads() const noexcept { return threads.size(); }
 
+    int getNumRunning() const override;
+    void stopTransfers() override;
+    void finishTransfersNow() override;
+
 protected:
     void startThread (ZVKDevice& device, const juce::File& imageFile) override;
     void finishDevice (ZVKDevice* device) override;
+    bool isTransferring (const ZVKDevice& device) const override;
 
 private:
     void handleAsyncUpdate() override;

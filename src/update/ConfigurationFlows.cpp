@@ -86,7 +86,7 @@ void ConfigurationFlows::saveTo (const DeviceRef<ZVKDevice>& device, const juce:
     // The job and then its completion hold the device object, as the registry's own jobs do:
     // one replaced meanwhile ends the transfer on its old connection and dies on this thread.
     workers.run ([self, browser, file, pool]() -> DeviceWorkers::Completion {
-        juce::StringArray lines;
+        ConfigurationLines lines;
         bool ok = false;
 
         {
@@ -153,7 +153,7 @@ void ConfigurationFlows::loadFrom (const juce::File& file, const std::vector<Dev
     {
         workers.run ([self, browser, file, run]() -> DeviceWorkers::Completion {
             // Read afresh for every device, as the file may change between two of them.
-            juce::StringArray lines;
+            ConfigurationLines lines;
             bool ok = ConfigurationFile::readConfigurationFile (file, lines);
 
             if (ok)

@@ -1,40 +1,34 @@
 #include "update/ConfigurationTransfer.h"
 
-#include "comms/DeviceText.h"
-
-bool ConfigurationTransfer::readConfiguration (BrowserDevice& device, juce::StringArray& lines,
+bool ConfigurationTransfer::readConfiguration (BrowserDevice& device, ConfigurationLines& lines,
                                                const std::function<bool()>& shouldStop)
 {
-    lines.clearQuick();
+    lines.clear();
     const auto lock = device.lockExchanges();
 
     bool first = true;
     bool more = false;
     bool ok = false;
 
-    // A device that kept saying "more" would hold its thread (and quitting) for ever; one that
-    // is still not done after this many lines has handed out no configuration worth keeping.
-    constexpr int maxLines = 10000;
-
     do
     {
         if (shouldStop != nullptr && shouldStop())
             return false;
 
-        juce::String text;
-        ok = device.readConfigurationLine (first, text, more);
+        std::string line;
+        ok = device.readConfigurationLine (first, line, more);
         first = false;
 
         if (ok)
-            lines.add (text);
-    } while (ok && more && lines.size() < maxLines);
+            lines.push_back (std::move (line));
+    } while (ok && more && lines.size() < maxConfigurationLines);
 
     return ok && ! more;
 }
 
-bool ConfigurationTransfer::writeConfiguration (BrowserDevice& device, const juce::StringArray& lines)
+bool ConfigurationTransfer::writeConfiguration (BrowserDevice& device, const ConfigurationLines& lines)
 {
-    if (lines.isEmpty() || ! allLinesFit (lines))
+    if (lines.empty() || ! allLinesFit (lines))
         return false;
 
     const auto lock = device.lockExchanges();
@@ -51,10 +45,10 @@ bool ConfigurationTransfer::writeConfiguration (BrowserDevice& device, const juc
     return true;
 }
 
-bool ConfigurationTransfer::allLinesFit (const juce::StringArray& lines)
+bool ConfigurationTransfer::allLinesFit (const ConfigurationLines& lines)
 {
     for (const auto& line : lines)
-        if (DeviceText::utf8Size (line) > (size_t) BrowserDevice::configurationLineBytes)
+        if (line.size() > (size_t) BrowserDevice::configurationLineBytes)
             return false;
 
     return true;

@@ -18,6 +18,14 @@ void FirmwareUpdater::withdrawRequest (ZVKDevice& device)
 
 void FirmwareUpdater::deviceReady (ZVKDevice& device)
 {
+    if (closed)
+    {
+        // Nobody will be asked about it now: it goes back as after a cancel.
+        requested.removeString (device.getMacAddress());
+        finishDevice (&device);
+        return;
+    }
+
     if (isBusyWith (device))
         return;
 
@@ -87,6 +95,10 @@ void FirmwareUpdater::startUpdates()
 
 void FirmwareUpdater::confirmed (Batch batch)
 {
+    // Closed while the question was open: the batch was finished then.
+    if (closed)
+        return;
+
     juce::WeakReference<FirmwareUpdater> self (this);
 
     dialogs.chooseFileToOpen (chooserTitle, juce::File::getSpecialLocation (juce::File::userHomeDirectory), chooserPatterns,
@@ -98,6 +110,9 @@ void FirmwareUpdater::confirmed (Batch batch)
 
 void FirmwareUpdater::fileChosen (Batch batch, std::optional<juce::File> file)
 {
+    if (closed)
+        return;
+
     if (! file.has_value() || ! acceptImageFile (*file))
     {
         cancel (batch);
@@ -118,6 +133,30 @@ void FirmwareUpdater::cancelUpdates()
     Batch batch;
     std::swap (batch, ready);
     cancel (batch);
+}
+
+void FirmwareUpdater::close()
+{
+    if (closed)
+        return;
+
+    closed = true;
+
+    // Ready devices, and those of a batch whose question or chooser is still open.
+    Batch waiting;
+
+    for (auto& r : ready)
+        if (r.device != nullptr)
+            waiting.push_back (r);
+
+    for (auto& d : busy)
+        if (auto* device = d.get(); device != nullptr && ! isTransferring (*device))
+            if (std::none_of (waiting.begin(), waiting.end(), [device] (const Entry& e) { return e.device.get() == device; }))
+                waiting.push_back ({ d, device->getMacAddress() });
+
+    ready.clear();
+    requested.clear();
+    cancel (waiting);
 }
 
 void FirmwareUpdater::cancel (const Batch& batch)

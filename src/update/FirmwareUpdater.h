@@ -41,6 +41,28 @@ public:
     /** Finishes every ready device without an update, the last one first. */
     void cancelUpdates();
 
+    //==============================================================================
+    /** The program is quitting: no update starts any more. Every device that waits to be
+        updated (ready, or asked about and not answered yet) is finished without one, as a
+        cancel would; a device that becomes ready later is finished at once, and an answer
+        that comes later does nothing. Running transfers go on (see stopTransfers).
+    */
+    void close();
+
+    bool isClosed() const noexcept { return closed; }
+
+    /** Transfers running, whose end has not been told yet. */
+    virtual int getNumRunning() const = 0;
+
+    /** Asks every running transfer to stop at its next safe point; returns at once. */
+    virtual void stopTransfers() = 0;
+
+    /** Waits, on this thread, until every running transfer has ended (at its next safe point
+        when stopTransfers came first) and tells its end as the thread would have. For when the
+        message loop will not run again.
+    */
+    virtual void finishTransfersNow() = 0;
+
     /** "Are you sure you want to update the firmware on 2 W9's ? " */
     static juce::String confirmationText (int numDevices, const juce::String& typeName);
 
@@ -72,6 +94,9 @@ protected:
     /** False when the file cannot be sent to this kind of device; the user has been told why. */
     virtual bool acceptImageFile (const juce::File&) { return true; }
 
+    /** Whether a thread of this updater is transferring to the device. */
+    virtual bool isTransferring (const ZVKDevice& device) const = 0;
+
     /** Every requested device is ready, and only those. */
     bool readyMatchesRequested() const;
 
@@ -90,6 +115,7 @@ private:
     void cancel (const Batch& batch);
 
     std::vector<DeviceRef<ZVKDevice>> busy;
+    bool closed = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FirmwareUpdater)
     JUCE_DECLARE_NON_COPYABLE (FirmwareUpdater)

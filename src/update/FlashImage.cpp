@@ -26,8 +26,8 @@ constexpr juce::uint32 copyMode = 3;
 class FlashImageRun
 {
 public:
-    FlashImageRun (BrowserDevice& d, juce::InputStream& in, FlashUpdateReporter& r)
-        : device (d), window (in), flash (d), reporter (r), hexWriter (window, flash, r)
+    FlashImageRun (BrowserDevice& d, juce::InputStream& in, FlashUpdateReporter& r, UpdateStopRequest* s)
+        : device (d), window (in), flash (d), reporter (r), hexWriter (window, flash, r), stop (s)
     {
     }
 
@@ -41,10 +41,15 @@ public:
         if (! header.parse (window) || header.getNumSections() == 0 || ! fileHoldsAllSections())
             return false;
 
-        if (! readFlashInformation())
+        // Until the sections are staged a stop is safe: the staging area has no table yet.
+        if (UpdateStopRequest::stopHere (stop) || ! readFlashInformation())
             return false;
 
-        if (! transferSections())
+        flash.stopWhenAsked (stop);
+        const bool staged = transferSections();
+        flash.stopWhenAsked (nullptr);
+
+        if (! staged)
             return false;
 
         // From here on every step still matters to the device: an image without its table or
@@ -276,6 +281,7 @@ private:
     FlashUpdateReporter& reporter;
     FirmwareImageHeader header;
     IntelHexWriter hexWriter;
+    UpdateStopRequest* stop;
 
     juce::uint32 info[4] {};
     juce::uint64 address = 0, totalLength = 0;
@@ -283,7 +289,7 @@ private:
 }
 
 //==============================================================================
-bool flashImage (BrowserDevice& device, const juce::File& imageFile, FlashUpdateReporter& reporter)
+bool flashImage (BrowserDevice& device, const juce::File& imageFile, FlashUpdateReporter& reporter, UpdateStopRequest* stop)
 {
     reporter.setSection ("Update");
 
@@ -295,11 +301,11 @@ bool flashImage (BrowserDevice& device, const juce::File& imageFile, FlashUpdate
     if (! input.openedOk())
         return false;
 
-    return FlashImageRun (device, input, reporter).run();
+    return FlashImageRun (device, input, reporter, stop).run();
 }
 
-bool flashImage (BrowserDevice& device, const juce::File& imageFile)
+bool flashImage (BrowserDevice& device, const juce::File& imageFile, UpdateStopRequest* stop)
 {
     FlashUpdateReporter reporter (&device);
-    return flashImage (device, imageFile, reporter);
+    return flashImage (device, imageFile, reporter, stop);
 }

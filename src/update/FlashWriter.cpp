@@ -4,6 +4,9 @@ FlashWriter::FlashWriter (BrowserDevice& d) : device (d) {}
 
 bool FlashWriter::eraseSector (juce::uint32 sectorNumber)
 {
+    if (UpdateStopRequest::stopHere (stop))
+        return false;
+
     if (sectorNumber > maxSectorNumber || ! device.eraseSector ((int) sectorNumber))
         return false;
 
@@ -28,6 +31,9 @@ bool FlashWriter::eraseAhead (juce::uint64 address, juce::uint64 numBytes)
 
 bool FlashWriter::write (juce::uint64 address, const juce::uint8* bytes, size_t numBytes)
 {
+    if (UpdateStopRequest::stopHere (stop))
+        return false;
+
     if (! fits (address, numBytes) || ! device.setFlashAddress ((juce::uint32) address))
         return false;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comms/BrowserDevice.h"
+#include "update/UpdateStopRequest.h"
 
 #include <set>
 
@@ -39,6 +40,11 @@ public:
 
     static juce::uint32 sectorOf (juce::uint64 address) noexcept { return (juce::uint32) (address / sectorBytes); }
 
+    /** While a request is given, every erase and write looks at it before it begins and, once a
+        stop is asked for, fails without sending anything. Null: they always go ahead.
+    */
+    void stopWhenAsked (UpdateStopRequest* request) noexcept { stop = request; }
+
     /** Whether [address, address + numBytes) lies inside the 32-bit address range. */
     static bool fits (juce::uint64 address, juce::uint64 numBytes) noexcept
     {
@@ -48,6 +54,7 @@ public:
 private:
     BrowserDevice& device;
     std::set<juce::uint32> erased;
+    UpdateStopRequest* stop = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FlashWriter)
 };

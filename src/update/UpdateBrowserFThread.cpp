@@ -14,6 +14,9 @@ UpdateBrowserFThread::~UpdateBrowserFThread()
 {
     stopListening();
     result.removeListener (this);
+
+    // Never cut while the new image is being committed: it stops only where that is safe.
+    stopRequest.request();
     waitForThreadToExit (-1);
 }
 
@@ -50,7 +53,7 @@ void UpdateBrowserFThread::run()
 
     {
         const auto lock = browser->lockExchanges();
-        worked = flashImage (*browser, file);
+        worked = flashImage (*browser, file, &stopRequest);
     }
 
     browser->isUpdating = false;
@@ -64,17 +67,12 @@ void UpdateBrowserFThread::valueChanged (juce::Value& value)
 
     if (value.refersToSameSourceAs (result))
     {
-        if (! (bool) result.getValue())
-            dialogs.showMessage ("ZVK Remote", " Firmware update failed");
-
-        if (browser != nullptr)
-        {
-            stopListening();
-            listeners.notifyListeners ([this, browser] (Listener& l) { l.updateFinished (browser, this); });
-        }
-
+        reportEnd();
         return;
     }
+
+    if (endReported)
+        return;
 
     if (browser == nullptr)
         return;
@@ -87,6 +85,40 @@ void UpdateBrowserFThread::valueChanged (juce::Value& value)
         return;
 
     listeners.notifyListeners ([this, browser] (Listener& l) { l.updateProgress (browser, section, percent); });
+}
+
+void UpdateBrowserFThread::finishNow()
+{
+    if (endReported)
+        return;
+
+    // Bounded by the device's timeouts: a stop comes before the next piece is staged, or once
+    // the image is committed.
+    waitForThreadToExit (-1);
+
+    // A thread that found no device set no result, and has nothing to tell.
+    if (result.getValue().isBool())
+        reportEnd();
+    else
+        endReported = true;
+}
+
+void UpdateBrowserFThread::reportEnd()
+{
+    if (endReported)
+        return;
+
+    endReported = true;
+
+    // Once the program is quitting a box would only flash up; the end is logged.
+    if (! (bool) result.getValue() && ! stopRequest.isRequested())
+        dialogs.showMessage ("ZVK Remote", " Firmware update failed");
+
+    if (auto* browser = device.get())
+    {
+        stopListening();
+        listeners.notifyListeners ([this, browser] (Listener& l) { l.updateFinished (browser, this); });
+    }
 }
 
 void UpdateBrowserFThread::stopListening()

@@ -3,6 +3,7 @@
 #include "comms/BrowserDevice.h"
 #include "comms/DeviceRef.h"
 #include "comms/Notifier.h"
+#include "update/UpdateStopRequest.h"
 
 class UserDialogs;
 
@@ -31,8 +32,9 @@ public:
     /** The thread is not started; dialogs shows the failure box. */
     UpdateBrowserFThread (const juce::File& imageFile, UserDialogs& dialogs);
 
-    /** Waits for a running flash procedure to end: stopping it half way would leave the
-        device's flash half written.
+    /** A flash procedure still running stops at its next safe point (see flashImage: while
+        the new image is being staged, never once it is being committed), and this waits for
+        that; the listeners are not told (see finishNow).
     */
     ~UpdateBrowserFThread() override;
 
@@ -42,8 +44,29 @@ public:
     void addListener (Listener* listener) { listeners.addListener (listener); }
     void removeListener (Listener* listener) { listeners.removeListener (listener); }
 
+    /** Asks the procedure to stop at its next safe point; returns at once. The program is on
+        its way out: an update that then fails shows no box (its end is logged).
+    */
+    void stopAtSafePoint() { stopRequest.request(); }
+
+    /** Waits for the procedure to end (at its next safe point, if one was asked for) and tells
+        the listeners now, on this thread, unless they have been told already. For when the
+        message loop will not run again (quitting).
+    */
+    void finishNow();
+
+    /** Whether the end has been told to the listeners, or there is none to tell (the device
+        was gone when the thread began).
+    */
+    bool hasReportedEnd() const { return endReported || (! isThreadRunning() && ! result.getValue().isBool()); }
+
     /** True once the procedure has ended and it worked. */
     bool succeeded() const { return result.getValue().isBool() && (bool) result.getValue(); }
+
+    /** True once the procedure has ended because it was asked to stop. */
+    bool wasStopped() const { return result.getValue().isBool() && stopRequest.wasHonoured(); }
+
+    BrowserDevice* getDevice() const noexcept { return device.get(); }
 
     /** The last section text and percent heard from the device. */
     const juce::String& getSection() const noexcept { return section; }
@@ -55,6 +78,7 @@ private:
     void run() override;
     void valueChanged (juce::Value& value) override;
     void stopListening();
+    void reportEnd();
 
     const juce::File file;
     UserDialogs& dialogs;
@@ -64,6 +88,8 @@ private:
     Notifier<Listener> listeners;
     juce::String section;
     int percent = 0;
+    UpdateStopRequest stopRequest;
+    bool endReported = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateBrowserFThread)
 };

@@ -10,6 +10,9 @@ UpdateFThread::UpdateFThread (const juce::File& imageFile)
 UpdateFThread::~UpdateFThread()
 {
     stopTimer();
+
+    // Never cut in the middle of a block: the transfer ends at the next block's start.
+    stopRequest.request();
     waitForThreadToExit (-1);
 }
 
@@ -29,7 +32,7 @@ void UpdateFThread::start (W9Device* w9, Listener* listener)
 
 void UpdateFThread::run()
 {
-    transferW9Firmware (device, file, progress);
+    transferW9Firmware (device, file, progress, &stopRequest, &blocksSent);
 
     // The registry does not delete a device while it is updating, so the object is still
     // there unless it was gone before the transfer began.
@@ -49,7 +52,27 @@ void UpdateFThread::timerCallback()
         return;
     }
 
+    reportEnd();
+}
+
+void UpdateFThread::finishNow()
+{
+    if (endReported)
+        return;
+
+    // Bounded by the device's timeouts: at most the rest of one block.
+    waitForThreadToExit (-1);
+    reportEnd();
+}
+
+void UpdateFThread::reportEnd()
+{
     stopTimer();
+
+    if (endReported)
+        return;
+
+    endReported = true;
 
     // The worker has nothing left to do but return.
     waitForThreadToExit (-1);

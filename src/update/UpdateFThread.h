@@ -3,6 +3,7 @@
 #include "comms/DeviceRef.h"
 #include "comms/Notifier.h"
 #include "comms/W9Device.h"
+#include "update/UpdateStopRequest.h"
 
 #include <atomic>
 
@@ -31,8 +32,8 @@ public:
     /** The thread is not started. */
     explicit UpdateFThread (const juce::File& imageFile);
 
-    /** Waits for a running transfer to end: stopping it half way would leave the device with
-        part of an image.
+    /** A transfer still running stops at its next safe point (the end of a block), and this
+        waits for that; the listeners are not told (see finishNow).
     */
     ~UpdateFThread() override;
 
@@ -42,12 +43,31 @@ public:
     void addListener (Listener* listener) { listeners.addListener (listener); }
     void removeListener (Listener* listener) { listeners.removeListener (listener); }
 
+    /** Asks the transfer to stop after the block it is sending; returns at once. */
+    void stopAtSafePoint() { stopRequest.request(); }
+
+    /** Waits for the transfer to end (at its next safe point, if one was asked for) and tells
+        the listeners now, on this thread, unless they have been told already. For when the
+        message loop will not run again (quitting).
+    */
+    void finishNow();
+
+    /** Whether the end has been told to the listeners. */
+    bool hasReportedEnd() const noexcept { return endReported; }
+
     /** 0 to 100 while running, -1 after a transfer that worked, -2 after one that failed. */
     int getProgress() const noexcept { return progress.load(); }
 
     /** True once the transfer has ended and it worked. */
     bool succeeded() const noexcept { return finished.load() && progress.load() == -1; }
 
+    /** True once the transfer has ended because it was asked to stop. */
+    bool wasStopped() const noexcept { return finished.load() && stopRequest.wasHonoured(); }
+
+    /** The blocks the device has taken so far. */
+    int getBlocksSent() const noexcept { return blocksSent.load(); }
+
+    W9Device* getDevice() const noexcept { return device.get(); }
     const juce::File& getFile() const noexcept { return file; }
 
     static constexpr int reportIntervalMs = 50;
@@ -55,11 +75,14 @@ public:
 private:
     void run() override;
     void timerCallback() override;
+    void reportEnd();
 
     const juce::File file;
     DeviceRef<W9Device> device;
-    std::atomic<int> progress { 0 };
+    std::atomic<int> progress { 0 }, blocksSent { 0 };
     std::atomic<bool> finished { false };
+    UpdateStopRequest stopRequest;
+    bool endReported = false;
     Notifier<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateFThread)

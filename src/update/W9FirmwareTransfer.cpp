@@ -2,35 +2,58 @@
 
 #include <vector>
 
-bool isW9FirmwareFileUsable (const juce::File& imageFile)
-{
-    return imageFile != juce::File() && imageFile.existsAsFile() && imageFile.getSize() >= W9FirmwareImage::imageBytes && imageFile.hasReadAccess();
-}
-
 namespace
 {
-bool readImage (const juce::File& imageFile, std::vector<juce::uint8>& image)
+/** Reads the image's bytes, or says why it cannot. */
+juce::String readImage (const juce::File& imageFile, std::vector<juce::uint8>& image)
 {
-    if (! isW9FirmwareFileUsable (imageFile))
-        return false;
+    image.clear();
+
+    if (imageFile == juce::File() || ! imageFile.exists())
+        return "does not exist";
+
+    if (imageFile.isDirectory())
+        return "is a folder, not a firmware image";
 
     juce::FileInputStream input (imageFile);
 
-    if (! input.openedOk())
-        return false;
+    if (input.failedToOpen())
+        return "could not be read (" + input.getStatus().getErrorMessage() + ")";
+
+    const auto size = input.getTotalLength();
+
+    if (size < W9FirmwareImage::imageBytes)
+        return "holds " + juce::String (size) + " bytes, too few for a W9 firmware image (" + juce::String (W9FirmwareImage::imageBytes) + " bytes)";
 
     image.assign ((size_t) W9FirmwareImage::imageBytes, 0);
-    return input.read (image.data(), W9FirmwareImage::imageBytes) == W9FirmwareImage::imageBytes;
+    const auto numRead = input.read (image.data(), W9FirmwareImage::imageBytes);
+
+    if (numRead == W9FirmwareImage::imageBytes)
+        return {};
+
+    image.clear();
+
+    if (input.getStatus().failed())
+        return "could not be read (" + input.getStatus().getErrorMessage() + ")";
+
+    return "could not be read (it ended after " + juce::String (juce::jmax (0, numRead)) + " bytes)";
 }
 
-bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8>& image, std::atomic<int>& progress)
+bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8>& image, std::atomic<int>& progress,
+                UpdateStopRequest* stop, std::atomic<int>* blocksSent)
 {
     for (int i = 0; i < W9FirmwareImage::blockCount; ++i)
     {
+        if (UpdateStopRequest::stopHere (stop))
+            return false;
+
         auto* w9 = device.get();
 
         if (w9 == nullptr || ! w9->writeFirmwareBlock (i, image.data() + (size_t) i * W9FirmwareImage::blockBytes))
             return false;
+
+        if (blocksSent != nullptr)
+            *blocksSent = i + 1;
 
         progress = i * 100 / (W9FirmwareImage::blockCount - 1);
     }
@@ -39,7 +62,20 @@ bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8
 }
 }
 
-void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile, std::atomic<int>& progress)
+//==============================================================================
+bool isW9FirmwareFileUsable (const juce::File& imageFile)
+{
+    return whyW9FirmwareFileIsUnusable (imageFile).isEmpty();
+}
+
+juce::String whyW9FirmwareFileIsUnusable (const juce::File& imageFile)
+{
+    std::vector<juce::uint8> image;
+    return readImage (imageFile, image);
+}
+
+void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile, std::atomic<int>& progress,
+                         UpdateStopRequest* stop, std::atomic<int>* blocksSent)
 {
     progress = 0;
     bool failed = true;
@@ -49,8 +85,8 @@ void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& im
         w9->isUpdating = true;
         std::vector<juce::uint8> image;
 
-        if (readImage (imageFile, image))
-            failed = ! sendImage (device, image, progress);
+        if (readImage (imageFile, image).isEmpty())
+            failed = ! sendImage (device, image, progress, stop, blocksSent);
     }
 
     if (auto* w9 = device.get())

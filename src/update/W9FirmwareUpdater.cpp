@@ -40,13 +40,12 @@ void W9FirmwareUpdater::startThread (ZVKDevice& device, const juce::File& imageF
 
 bool W9FirmwareUpdater::acceptImageFile (const juce::File& imageFile)
 {
-    if (isW9FirmwareFileUsable (imageFile))
+    const auto problem = whyW9FirmwareFileIsUnusable (imageFile);
+
+    if (problem.isEmpty())
         return true;
 
-    const auto size = imageFile.getSize();
-
-    dialogs.showMessage ("ZVK Remote",
-                         "The file " + imageFile.getFileName().quoted() + " holds " + juce::String (size) + " bytes, too few for a W9 firmware image (" + juce::String (W9FirmwareImage::imageBytes) + " bytes). Nothing was sent to the device.");
+    dialogs.showMessage ("ZVK Remote", "The file " + imageFile.getFileName().quoted() + " " + problem + ". Nothing was sent to the device.");
     return false;
 }
 
@@ -73,6 +72,44 @@ void W9FirmwareUpdater::updateFinished (W9Device* device, UpdateFThread* thread)
         leaveUpdateMode (*device);
     else if (device->isConnected())
         device->setUpdateMode (false);
+}
+
+bool W9FirmwareUpdater::isTransferring (const ZVKDevice& device) const
+{
+    for (auto* thread : threads)
+        if (thread->getDevice() == &device)
+            return true;
+
+    return false;
+}
+
+void W9FirmwareUpdater::stopTransfers()
+{
+    for (auto* thread : threads)
+        thread->stopAtSafePoint();
+}
+
+int W9FirmwareUpdater::getNumRunning() const
+{
+    int n = 0;
+
+    for (auto* thread : threads)
+        n += thread->hasReportedEnd() ? 0 : 1;
+
+    return n;
+}
+
+void W9FirmwareUpdater::finishTransfersNow()
+{
+    // Each end the thread tells takes it out of the list.
+    juce::Array<UpdateFThread*> running;
+
+    for (auto* thread : threads)
+        running.add (thread);
+
+    for (auto* thread : running)
+        if (threads.contains (thread))
+            thread->finishNow();
 }
 
 void W9FirmwareUpdater::handleAsyncUpdate()

@@ -34,9 +34,14 @@ public:
 
     int getNumThreads() const noexcept { return threads.size(); }
 
+    int getNumRunning() const override;
+    void stopTransfers() override;
+    void finishTransfersNow() override;
+
 protected:
     void startThread (ZVKDevice& device, const juce::File& imageFile) override;
     void finishDevice (ZVKDevice* device) override;
+    bool isTransferring (const ZVKDevice& device) const override;
 
     /** A file shorter than one whole image is refused before anything is sent. */
     bool acceptImageFile (const juce::File& imageFile) override;

@@ -8,6 +8,12 @@
 # must end with the image where it belongs (the simulator's own checks) and no failure box.
 # Screenshots taken while the transfers run go to SHOT_DIR.
 #
+# With SIGTERM_AT_BLOCK=N in the environment only the W9 is updated, and the program gets
+# SIGTERM once the W9 has taken N blocks: it must end by itself, with status 0, soon after
+# (the transfer stops at the end of a block), having logged how the update ended, stored the
+# W9 as failed and out of its update mode (not at its last percentage), and told the W9 to
+# leave its update mode.
+#
 # Usage: firmware_update_e2e.sh PROGRAM SIMULATOR IMAGE_TOOL SOURCE_DIR [SHOT_DIR]
 set -euo pipefail
 # shellcheck source=bounded_x_tools.sh
@@ -43,20 +49,43 @@ if [ "${1:-}" = "--inside" ]; then
     [ "${STOP_AFTER:-}" = start ] && exit 0
 
     # The browser device: asked at once, then programmed section by section.
-    request_update "$BROWSER_ROW_Y" browser
-    confirm "the row's request" browser-1
-    confirm "the browser update" browser-2
-    choose_image browser.bin browser
-    for i in $(seq 1 40); do
-        sleep 0.25
-        [ "$i" = 6 ] && shot "browser-running"
-    done
+    if [ -z "${SIGTERM_AT_BLOCK:-}" ]; then
+        request_update "$BROWSER_ROW_Y" browser
+        confirm "the row's request" browser-1
+        confirm "the browser update" browser-2
+        choose_image browser.bin browser
+        for i in $(seq 1 40); do
+            sleep 0.25
+            [ "$i" = 6 ] && shot "browser-running"
+        done
+    fi
 
     # The W9: it restarts into its update mode first and is asked about when it is back.
     request_update "$W9_ROW_Y" w9
     confirm "the row's request" w9-1
     confirm "the W9 update" w9-2
     choose_image w9.bin w9
+
+    if [ -n "${SIGTERM_AT_BLOCK:-}" ]; then
+        # Bounded: 90 s for the W9 to take its blocks, 60 s for the program to end.
+        for _ in $(seq 1 450); do
+            blocks="$(ask_simulator_at "$DEVICE_NS" "$control" "firmware 0" | sed -n 's/^ok blocks=\([0-9]*\) .*/\1/p')"
+            [ "${blocks:-0}" -ge "$SIGTERM_AT_BLOCK" ] && break
+            sleep 0.2
+        done
+        [ "${blocks:-0}" -ge "$SIGTERM_AT_BLOCK" ] || fail "the W9 never took $SIGTERM_AT_BLOCK blocks"
+        shot "w9-at-sigterm"
+        kill -TERM "$pid"
+        for _ in $(seq 1 600); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$pid" 2>/dev/null && fail "the program did not quit within 60 s of SIGTERM"
+        wait "$pid" || fail "the program ended with an error status after SIGTERM"
+        pid=""
+        exit 0
+    fi
+
     # Its replies come a little late, so the transfer runs long enough to be seen.
     for i in 1 2 3; do
         sleep 1
@@ -102,17 +131,50 @@ XML
 
 simnet_up "zvu$$" 11 13
 
+# Replies 2 ms late when the quit is tried: the W9's whole transfer would take half a minute.
+w9_late=1
+[ -z "${SIGTERM_AT_BLOCK:-}" ] || w9_late=2
 run_simulator --announce "$SIMNET_PREFIX.1:30303" --control 7000 \
-    --device "w9@10.77.0.11:9760,mac=02-5A-56-4B-00-11,name=Studio A,restart=1500,fault=late:1" \
+    --device "w9@10.77.0.11:9760,mac=02-5A-56-4B-00-11,name=Studio A,restart=1500,fault=late:$w9_late" \
     --device "browser@10.77.0.13:9760,mac=02-5A-56-4B-00-13,name=Rack Left,http=none,restart=1500"
 
-inside_env=(BROWSER_ROW_Y="${BROWSER_ROW_Y:-81}" W9_ROW_Y="${W9_ROW_Y:-62}" STOP_AFTER="${STOP_AFTER:-}")
+inside_env=(BROWSER_ROW_Y="${BROWSER_ROW_Y:-81}" W9_ROW_Y="${W9_ROW_Y:-62}" STOP_AFTER="${STOP_AFTER:-}"
+            SIGTERM_AT_BLOCK="${SIGTERM_AT_BLOCK:-}" DEVICE_NS="$SIMNET_DEV")
 run_inside 180 "$app" "$work" "$shots" 7000 || fail "the program's part failed"
 
 [ "${STOP_AFTER:-}" = start ] && { passed=1; exit 0; }
 
 # What reached the devices, by the simulator's own reading.
 control() { ask_simulator_at "$SIMNET_DEV" 7000 "$1"; }
+
+if [ -n "${SIGTERM_AT_BLOCK:-}" ]; then
+    report="$(control "firmware 0")"
+    echo "W9 after SIGTERM: $report"
+    blocks="$(echo "$report" | sed -n 's/^ok blocks=\([0-9]*\) .*/\1/p')"
+    [ "${blocks:-0}" -ge "$SIGTERM_AT_BLOCK" ] && [ "$blocks" -lt 95 ] \
+        || fail "the transfer did not stop soon after SIGTERM ($blocks blocks)"
+    echo "$report" | grep -q " chunks=$((blocks * 128))\$" || fail "the transfer stopped half way through a block"
+
+    last="$(ask_simulator_at "$SIMNET_DEV" 7000 "requests 0 1" lines | tail -n 1)"
+    [ "$last" = "set update mode 0" ] || fail "the W9 was not told to leave its update mode last (it heard: $last)"
+
+    grep -q "Msg=\"Firmware update stopped after $blocks of 95 blocks: the program quit\"" "$folder/"RemoteLog_*.xml \
+        || fail "the log does not say how the update ended"
+    python3 - "$folder/ZVKRemote.xml" << 'PY' || fail "the W9 is not stored as a failed update out of its update mode"
+import sys
+import xml.etree.ElementTree as ET
+node = [n for n in ET.parse(sys.argv[1]).getroot() if n.get("MacAddress") == "02-5A-56-4B-00-11"][0]
+print("stored W9:", node.attrib)
+sys.exit(0 if "DeviceUpdateProgress_RO" not in node.attrib and node.get("DeviceInUpdateMode_RO") == "0"
+         and node.get("DeviceUpdateFailed_RO") == "1" and node.get("Online_RO") == "0" else 1)
+PY
+
+    violations="$(control "violations")"
+    echo "violations: $violations"
+    echo "$violations" | grep -q "^ok 0 " || fail "the simulator saw protocol violations"
+    pass_if_no_assertions
+    exit 0
+fi
 
 w9_report="$(control "firmware 0 image")"
 echo "W9 holds: $w9_report (expected $(cat "$work/w9.expected"))"

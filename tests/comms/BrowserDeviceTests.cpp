@@ -126,7 +126,7 @@ TEST_F (Browser, ValueLongerThanAFrameCarriesIsRefusedWithoutSending)
     // 26 two-byte letters: 26 characters but 52 bytes.
     const auto wide = juce::String::repeatedString (juce::String::charToString (0xE9), 26);
     EXPECT_FALSE (device->setProperty ("Location", wide));
-    EXPECT_FALSE (device->writeConfigurationLine (tooLong));
+    EXPECT_FALSE (device->writeConfigurationLine (tooLong.toStdString()));
 
     EXPECT_TRUE (device->isConnected());
     EXPECT_TRUE (device->readStatus());
@@ -166,21 +166,21 @@ TEST_F (Browser, ConfigurationLinesRoundTrip)
     const auto d = addBrowser();
     auto device = connectBrowser (d);
 
-    juce::StringArray lines;
-    juce::String text;
+    std::vector<std::string> lines;
+    std::string text;
     bool more = true;
 
     for (bool first = true; more; first = false)
     {
         ASSERT_TRUE (device->readConfigurationLine (first, text, more));
-        lines.add (text);
-        ASSERT_LT (lines.size(), 100);
+        lines.push_back (text);
+        ASSERT_LT (lines.size(), 100u);
     }
 
-    ASSERT_GE (lines.size(), 2);
+    ASSERT_GE (lines.size(), 2u);
     EXPECT_EQ (lines[0], "# NQP4 Configuration File\n");
 
-    const juce::StringArray written { "# NQP4 Configuration File\n", "Name=New\n", "Gain=-3.0\n" };
+    const std::vector<std::string> written { "# NQP4 Configuration File\n", "Name=New\n", "Gain=-3.0\n" };
 
     for (auto& line : written)
         ASSERT_TRUE (device->writeConfigurationLine (line));
@@ -191,7 +191,7 @@ TEST_F (Browser, ConfigurationLinesRoundTrip)
     for (bool first = true; more; first = false)
     {
         ASSERT_TRUE (device->readConfigurationLine (first, text, more));
-        lines.add (text);
+        lines.push_back (text);
     }
 
     EXPECT_EQ (lines, written);

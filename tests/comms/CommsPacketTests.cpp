@@ -284,7 +284,7 @@ TEST_F (RequestLayouts, BrowserRequestsPassTheSimulatorsChecks)
     juce::uint32 info[4] = {};
     const juce::uint8 bytes[32] = { 0x12, 0x34 };
     juce::uint8 readBack[32] = {};
-    juce::String line;
+    std::string line;
     bool more = false;
 
     EXPECT_TRUE (device->readFlashInformation (info));

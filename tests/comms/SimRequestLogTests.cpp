@@ -29,6 +29,20 @@ TEST_F (SimRequestLogTest, NamesEachRequestInOrder)
     EXPECT_EQ (control ("requests 0 100"), "ok 4\nread 1280\nwrite 517 3\nwrite 5 37.5\nblock 1");
 }
 
+TEST_F (SimRequestLogTest, AnUpdateModeRequestSaysWhichWay)
+{
+    for (const bool enter : { true, false })
+    {
+        const auto d = addW9 (enter ? "w9" : "w9,update=1");
+        auto w9 = connectW9 (d);
+        clearRecords (d);
+
+        ASSERT_TRUE (w9->setUpdateMode (enter));
+        ASSERT_TRUE (awaitRequests (d, 1));
+        EXPECT_EQ (control ("requests " + std::to_string (d) + " 1"), std::string ("ok 1\nset update mode ") + (enter ? "1" : "0"));
+    }
+}
+
 TEST_F (SimRequestLogTest, LevelsCanBeHeldAndReleased)
 {
     const auto d = addW9();

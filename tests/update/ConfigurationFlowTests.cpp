@@ -282,6 +282,88 @@ TEST_F (ConfigurationFlow, CancellingTheChooserDoesNothingAndEmptiesTheList)
 }
 
 //==============================================================================
+TEST_F (ConfigurationFlow, TheDevicesBytesReachTheFileAndTheNextDeviceUnchanged)
+{
+    const auto a = addBrowser ("browser,mac=02-5A-56-4B-01-40");
+    const auto b = addBrowser ("browser,mac=02-5A-56-4B-01-41");
+    const auto macs = online ({ a, b });
+
+    // Each case: what device A hands out, one entry per 0x36 reply; and what device B must
+    // receive when that differs from the file (only by the line feed a line without one gets).
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> replies;
+        std::string received;
+    };
+
+    const auto h = header;
+
+    // clang-format off
+    const Case cases[] =
+    {
+        { "a Latin-1 byte",         { h + "\n", "Location=Caf\xE9\n" },                    {} },
+        { "a control byte",         { h + "\n", "Tag=A\x01" "B\n" },                         {} },
+        // The first reply is full (50 bytes) and ends with the first byte of a two-byte letter.
+        { "a letter split in two",  { h + "\nNote=" + std::string (18, 'x') + "\xC2", "\xA9t\xC3\xA9\n" }, {} },
+        { "CR LF line ends",        { h + "\r\n", "Gain=-3.0\r\n" },                        {} },
+        { "an empty line",          { h + "\n", "\n", "A=1\n" },                              {} },
+        { "no line end at the end", { h + "\n", "Last=1" },                                  h + "\nLast=1\n" },
+    };
+    // clang-format on
+
+    ASSERT_EQ (cases[2].replies[0].size(), 50u);
+
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        simulator.withDevice (a, [&] (devsim::SimulatedDevice& d) { d.configuration = c.replies; });
+
+        std::string handedOut;
+
+        for (auto& r : c.replies)
+            handedOut += r;
+
+        const auto saved = folder.getChildFile ("case" + juce::String (++n) + ".SET");
+        dialogs.shown.clear();
+        dialogs.fileAnswers = { saved };
+        node (macs[0]).setProperty (DeviceSaveConfig_RO, true, nullptr);
+        ASSERT_TRUE (awaitTransfers());
+        EXPECT_TRUE (messages().isEmpty()) << messages().joinIntoString ("|");
+
+        juce::MemoryBlock fileBytes;
+        ASSERT_TRUE (saved.loadFileAsData (fileBytes));
+        EXPECT_EQ (std::string (static_cast<const char*> (fileBytes.getData()), fileBytes.getSize()), handedOut);
+
+        clearRecords (b);
+        dialogs.shown.clear();
+        dialogs.fileAnswers = { saved };
+        requestLoad ({ macs[1] });
+        ASSERT_TRUE (awaitTransfers());
+        EXPECT_EQ (messages(), juce::StringArray { "Configuration loaded" });
+
+        const auto expected = c.received.empty() ? handedOut : c.received;
+        std::string received;
+
+        ASSERT_TRUE (pumpUntil ([&] {
+            received.clear();
+
+            for (auto& f : framesOf (b))
+                if (f[8] == 0x35)
+                    received.append (reinterpret_cast<const char*> (f.data() + 13), (size_t) f[7]);
+
+            return received.size() >= expected.size();
+        },
+                                3000));
+        EXPECT_EQ (received, expected);
+    }
+
+    EXPECT_EQ (violations (a) + violations (b), 0);
+}
+
+//==============================================================================
 TEST_F (ConfigurationFlow, SavingWritesTheDevicesLinesAndReplacesAnOlderFile)
 {
     const auto a = addBrowser ("browser,name=Rack Left,mac=02-5A-56-4B-01-03");
@@ -307,7 +389,7 @@ TEST_F (ConfigurationFlow, SavingWritesTheDevicesLinesAndReplacesAnOlderFile)
     EXPECT_EQ (target.loadFileAsString().toStdString(), expected);
 
     // What was saved loads back.
-    juce::StringArray lines;
+    ConfigurationLines lines;
     EXPECT_TRUE (ConfigurationFile::readConfigurationFile (target, lines));
 }
 

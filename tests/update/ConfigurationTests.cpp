@@ -12,14 +12,14 @@ namespace
 {
 const juce::String header { "# NQP4 Configuration File" };
 
-std::vector<std::string> toStd (const juce::StringArray& lines)
+std::vector<std::string> toStd (const ConfigurationLines& lines)
 {
-    std::vector<std::string> list;
+    return lines;
+}
 
-    for (auto& l : lines)
-        list.push_back (l.toStdString());
-
-    return list;
+std::string utf8Of (const juce::String& text)
+{
+    return text.toStdString();
 }
 
 /** A fresh temporary folder for the files a test writes. */
@@ -67,7 +67,7 @@ protected:
 TEST_F (Configuration, FileIsAcceptedOnlyWithTheExtensionInAnyCaseAndTheExactHeader)
 {
     // clang-format off
-    struct Case { const char* name; juce::String text; bool accepted; };
+    struct Case { const char* name; juce::String text; bool accepted; const char* headerEnd = "\n"; };
     // clang-format on
 
     // clang-format off
@@ -75,7 +75,7 @@ TEST_F (Configuration, FileIsAcceptedOnlyWithTheExtensionInAnyCaseAndTheExactHea
     {
         { "CONFIG.TXT",     header + "\nA=1\n",              false },
         { "device.set",     header + "\nA=1\n",              true  },
-        { "Studio.SET",     header + "\r\nA=1\r\n",          true  },   // stored line ends go
+        { "Studio.SET",     header + "\r\nA=1\r\n",          true, "\r\n" },   // stored line ends stay
         { "Mixed.SeT",      header,                          true  },
         { "wrong.SET",      "# NQP4 Configuration File \n",  false },   // not exactly the header
         { "lower.SET",      "# nqp4 configuration file\n",   false },
@@ -89,18 +89,50 @@ TEST_F (Configuration, FileIsAcceptedOnlyWithTheExtensionInAnyCaseAndTheExactHea
         const auto file = scratch.file (c.name);
         file.replaceWithText (c.text, false, false, nullptr);
 
-        juce::StringArray lines { "left over" };
+        ConfigurationLines lines { "left over" };
         EXPECT_EQ (ConfigurationFile::readConfigurationFile (file, lines), c.accepted) << c.name;
 
         if (c.accepted)
         {
-            EXPECT_EQ (lines[0], header + "\n") << c.name;
+            EXPECT_EQ (lines[0], utf8Of (header + c.headerEnd)) << c.name;
         }
     }
 
-    juce::StringArray lines;
+    ConfigurationLines lines;
     EXPECT_FALSE (ConfigurationFile::readConfigurationFile (scratch.file ("missing.SET"), lines));
-    EXPECT_TRUE (lines.isEmpty());
+    EXPECT_TRUE (lines.empty());
+}
+
+TEST_F (Configuration, AFilesLinesAreItsBytesAndOnlyWholeLoadableFilesAreRead)
+{
+    const auto h = header.toStdString();
+    const auto longest = "A=" + std::string (47, 'x');   // 49 bytes, 50 with its line feed
+
+    // clang-format off
+    struct Case { const char* name; std::string bytes; bool accepted; ConfigurationLines lines; };
+    const Case cases[] =
+    {
+        { "Latin-1 and control bytes", h + "\nCaf\xE9\nTag=A\x01" "B\n",  true,  { h + "\n", "Caf\xE9\n", "Tag=A\x01" "B\n" } },
+        { "CR LF kept",                h + "\r\nGain=-3.0\r\n",           true,  { h + "\r\n", "Gain=-3.0\r\n" } },
+        { "a CR alone ends a line",    h + "\rA=1\rB=2",                   true,  { h + "\r\n", "A=1\r\n", "B=2\n" } },
+        { "empty lines",               h + "\n\n\r\nA=1\n",               true,  { h + "\n", "\n", "\r\n", "A=1\n" } },
+        { "the longest line",          h + "\n" + longest,                 true,  { h + "\n", longest + "\n" } },
+        { "a line too long",           h + "\n" + longest + "x\n",         false, {} },
+        { "CR LF makes it too long",   h + "\n" + longest + "\r\n",        false, {} },
+        { "a zero byte",               h + "\nA=1" + std::string (1, '\0') + "\n", false, {} },
+        { "a header of other bytes",   "# NQP4 Configuration File\xA0\n",   false, {} },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        const auto file = scratch.file ("bytes.SET");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        ConfigurationLines lines { "left over" };
+        EXPECT_EQ (ConfigurationFile::readConfigurationFile (file, lines), c.accepted) << c.name;
+        EXPECT_EQ (lines, c.lines) << c.name;
+    }
 }
 
 TEST_F (Configuration, EveryLineOfAFileGetsOneLineFeed)
@@ -108,9 +140,9 @@ TEST_F (Configuration, EveryLineOfAFileGetsOneLineFeed)
     const auto file = scratch.file ("three.SET");
     file.replaceWithText (header + "\nName=Rack Left\r\nGain=-6.0", false, false, nullptr);
 
-    juce::StringArray lines;
+    ConfigurationLines lines;
     ASSERT_TRUE (ConfigurationFile::readConfigurationFile (file, lines));
-    EXPECT_EQ (toStd (lines), (std::vector<std::string> { header.toStdString() + "\n", "Name=Rack Left\n", "Gain=-6.0\n" }));
+    EXPECT_EQ (toStd (lines), (std::vector<std::string> { header.toStdString() + "\n", "Name=Rack Left\r\n", "Gain=-6.0\n" }));
 }
 
 TEST_F (Configuration, WritingAFileReplacesItWithTheTextsUnchanged)
@@ -119,7 +151,7 @@ TEST_F (Configuration, WritingAFileReplacesItWithTheTextsUnchanged)
     file.replaceWithText ("an older and much longer content that must not survive in any part\n");
 
     const juce::String cafe (juce::CharPointer_UTF8 ("Name=Caf\xc3\xa9\n"));
-    const juce::StringArray lines { header + "\n", cafe, "Last" };
+    const ConfigurationLines lines { utf8Of (header + "\n"), utf8Of (cafe), "Last" };
     ASSERT_TRUE (ConfigurationFile::writeConfigurationFile (lines, file));
 
     juce::MemoryBlock bytes;
@@ -138,10 +170,10 @@ TEST_F (Configuration, ReadingGivesEveryLineOfTheDeviceAsSent)
     const auto d = addBrowser();
     auto device = connectBrowser (d);
 
-    juce::StringArray lines { "left over" };
+    ConfigurationLines lines { "left over" };
     ASSERT_TRUE (ConfigurationTransfer::readConfiguration (*device, lines));
     EXPECT_EQ (toStd (lines), configurationOf (d));
-    EXPECT_EQ (lines.size(), 6);
+    EXPECT_EQ (lines.size(), 6u);
 
     // The first request asks for the first line, every later one for the next.
     std::vector<int> selectors;
@@ -160,7 +192,7 @@ TEST_F (Configuration, ADeviceWithOneLineGivesExactlyThatText)
     setConfiguration (d, { "# NQP4 Configuration File\r\n" });
     auto device = connectBrowser (d);
 
-    juce::StringArray lines;
+    ConfigurationLines lines;
     ASSERT_TRUE (ConfigurationTransfer::readConfiguration (*device, lines));
     EXPECT_EQ (toStd (lines), (std::vector<std::string> { "# NQP4 Configuration File\r\n" }));
 }
@@ -170,7 +202,7 @@ TEST_F (Configuration, AReadThatBreaksOffFails)
     const auto d = addBrowser ("browser,fault=close-after:3");
     auto device = connectBrowser (d);
 
-    juce::StringArray lines;
+    ConfigurationLines lines;
     EXPECT_FALSE (ConfigurationTransfer::readConfiguration (*device, lines));
 }
 
@@ -180,7 +212,7 @@ TEST_F (Configuration, WritingSendsOneFramePerLineAndReadsNoReply)
     auto device = connectBrowser (d);
     clearRecords (d);
 
-    const juce::StringArray lines { header + "\n", "Name=Left\n", "Gain=-3.0\n" };
+    const ConfigurationLines lines { utf8Of (header + "\n"), "Name=Left\n", "Gain=-3.0\n" };
     ASSERT_TRUE (ConfigurationTransfer::writeConfiguration (*device, lines));
     ASSERT_TRUE (awaitRequests (d, 3));
 
@@ -196,10 +228,10 @@ TEST_F (Configuration, NothingIsSentWhenAnyLineIsTooLongOrTheListIsEmpty)
     const auto before = configurationOf (d);
     clearRecords (d);
 
-    const juce::String fits = juce::String::repeatedString ("x", 49) + "\n";
-    const juce::String tooLong = juce::String::repeatedString ("x", 50) + "\n";
+    const auto fits = utf8Of (juce::String::repeatedString ("x", 49) + "\n");
+    const auto tooLong = utf8Of (juce::String::repeatedString ("x", 50) + "\n");
 
-    EXPECT_FALSE (ConfigurationTransfer::writeConfiguration (*device, { header + "\n", tooLong, "A=1\n" }));
+    EXPECT_FALSE (ConfigurationTransfer::writeConfiguration (*device, { utf8Of (header + "\n"), tooLong, "A=1\n" }));
     EXPECT_FALSE (ConfigurationTransfer::writeConfiguration (*device, {}));
 
     // A request the device must answer proves the refused writes were never on the wire.
@@ -207,9 +239,9 @@ TEST_F (Configuration, NothingIsSentWhenAnyLineIsTooLongOrTheListIsEmpty)
     EXPECT_EQ (requestCount (d), 1);
     EXPECT_EQ (configurationOf (d), before);
 
-    EXPECT_TRUE (ConfigurationTransfer::writeConfiguration (*device, { header + "\n", fits }));
+    EXPECT_TRUE (ConfigurationTransfer::writeConfiguration (*device, { utf8Of (header + "\n"), fits }));
     ASSERT_TRUE (awaitRequests (d, 3));
-    EXPECT_EQ (configurationOf (d).back(), fits.toStdString());
+    EXPECT_EQ (configurationOf (d).back(), fits);
 }
 
 TEST_F (Configuration, WritingToAClosedConnectionFails)
@@ -218,5 +250,5 @@ TEST_F (Configuration, WritingToAClosedConnectionFails)
     auto device = connectBrowser (d);
     device->getTransport()->disconnect();
 
-    EXPECT_FALSE (ConfigurationTransfer::writeConfiguration (*device, { header + "\n" }));
+    EXPECT_FALSE (ConfigurationTransfer::writeConfiguration (*device, { utf8Of (header + "\n") }));
 }

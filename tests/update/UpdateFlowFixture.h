@@ -108,7 +108,14 @@ struct UpdateFlowTest : public ::testing::Test
     {
         std::string error;
         ASSERT_TRUE (simulator->start (&error)) << error;
+        startRegistry (hosts);
+    }
 
+    /** Starts a registry (another one, after the last has gone) and waits until every host
+        is online.
+    */
+    void startRegistry (std::initializer_list<int> hosts)
+    {
         DeviceTree::Options o;
         o.devicePort = tcpPort;
         o.discoveryPort = simulator->getUdpPort();

@@ -5,6 +5,11 @@
 #include "update/FirmwareUpdater.h"
 #include "update/W9FirmwareTransfer.h"
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace DeviceIds;
 using zvktest::UpdateFlowTest;
 
@@ -128,6 +133,98 @@ TEST_F (UpdateFlowTest, ShortW9ImageIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ (countCommand (a, 0x03) + countCommand (a, 0x01), 0);
     EXPECT_TRUE (awaitUpdateModeRequests (a, { 1, 0 })) << ::testing::PrintToString (updateModeRequests (a));
     EXPECT_FALSE (node (11).hasProperty (DeviceUpdateComplete_RO));
+}
+
+namespace
+{
+/** While it lives, the calling thread opens files as their permission bits say, even as root:
+    its effective CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH are set aside, and given back at the
+    end (they stay permitted). Without root it changes nothing.
+*/
+class ScopedFilePermissionsApply
+{
+public:
+    ScopedFilePermissionsApply()
+    {
+        if (::geteuid() != 0 || ::syscall (SYS_capget, &header, saved) != 0)
+            return;
+
+        __user_cap_data_struct reduced[2] = { saved[0], saved[1] };
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed = ::syscall (SYS_capset, &header, reduced) == 0;
+        EXPECT_TRUE (changed) << "could not set aside the file capabilities";
+    }
+
+    ~ScopedFilePermissionsApply()
+    {
+        if (changed)
+            ::syscall (SYS_capset, &header, saved);
+    }
+
+private:
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct saved[2] {};
+    bool changed = false;
+};
+}
+
+TEST_F (UpdateFlowTest, AW9ImageThatCannotBeUsedIsRefusedWithWhatIsWrongWithIt)
+{
+    const auto a = addDevice ("w9", 11);
+    startAndWait ({ 11 });
+
+    // Long enough, but nobody may read it.
+    const auto unreadable = writeImage (W9FirmwareImage::imageBytes + 10);
+    ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0), 0);
+
+    juce::TemporaryFile folderFile ("folder.bin");
+    const auto folder = folderFile.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    juce::TemporaryFile missingFile ("gone.bin");
+
+    // clang-format off
+    struct Case { const char* name; juce::File file; const char* says; };
+    const Case cases[] =
+    {
+        { "an unreadable file", unreadable,             "could not be read (Permission denied)" },
+        { "a folder",           folder,                 "is a folder" },
+        { "a missing file",     missingFile.getFile(),  "does not exist" },
+    };
+    // clang-format on
+
+    std::vector<int> modeRequests;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.shown.clear();
+        request (11);
+        ASSERT_TRUE (awaitQuestion());
+
+        dialogs.fileAnswers = { c.file };
+
+        {
+            const ScopedFilePermissionsApply permissions;
+            dialogs.answer (true);
+        }
+
+        zvktest::pumpFor (200);
+
+        const auto messages = dialogs.messages();
+        ASSERT_EQ (messages.size(), 1u);
+        EXPECT_TRUE (messages[0].contains (c.says)) << messages[0];
+        EXPECT_TRUE (messages[0].contains (c.file.getFileName())) << messages[0];
+        EXPECT_FALSE (messages[0].contains ("too few")) << messages[0];
+
+        // Nothing was sent, and the W9 was sent back out of its update mode.
+        EXPECT_EQ (countCommand (a, 0x03) + countCommand (a, 0x01), 0);
+        modeRequests.insert (modeRequests.end(), { 1, 0 });
+        EXPECT_TRUE (awaitUpdateModeRequests (a, modeRequests)) << ::testing::PrintToString (updateModeRequests (a));
+        ASSERT_TRUE (pumpRediscovering ([&] { return ! (bool) node (11)[DeviceInUpdateMode_RO] && ! node (11).hasProperty (DeviceUpdateProgress_RO); }));
+    }
+
+    ::chmod (unreadable.getFullPathName().toRawUTF8(), 0600);
 }
 
 TEST_F (UpdateFlowTest, BrowserUpdateThatFailsIsToldAndMarked)
@@ -359,4 +456,233 @@ TEST_F (UpdateFlowTest, WholeBrowserUpdateShowsItsSectionsAndLeavesTheImageInFla
     EXPECT_EQ (report.rfind ("ok valid", 0), 0u) << report;
     EXPECT_TRUE (awaitUpdateModeRequests (b, { 0 }));
     EXPECT_FALSE (device (11)->isUpdating.load());
+}
+
+//==============================================================================
+namespace
+{
+/** The Level and Msg of every entry a device has in an event-log file. */
+std::vector<std::pair<int, juce::String>> logEntriesOf (const juce::File& logFile, const juce::String& macAddress)
+{
+    std::vector<std::pair<int, juce::String>> entries;
+
+    if (auto root = juce::XmlDocument::parse (logFile))
+        for (auto* device : root->getChildIterator())
+            if (device->getStringAttribute ("MacAddress") == macAddress)
+                for (auto* log : device->getChildWithTagNameIterator ("Log"))
+                    entries.push_back ({ log->getIntAttribute ("Level"), log->getStringAttribute ("Msg") });
+
+    return entries;
+}
+
+/** A device's node as the known-device file holds it, or null. */
+std::unique_ptr<juce::XmlElement> storedNodeOf (const juce::File& knownDeviceFile, const juce::String& macAddress)
+{
+    if (auto root = juce::XmlDocument::parse (knownDeviceFile))
+        for (auto* device : root->getChildIterator())
+            if (device->getStringAttribute ("MacAddress") == macAddress)
+                return std::make_unique<juce::XmlElement> (*device);
+
+    return {};
+}
+}
+
+TEST_F (UpdateFlowTest, QuittingDuringAW9TransferStopsItAtTheEndOfABlockAndSaysSoEverywhere)
+{
+    // Each W9 answers every firmware request 2 ms late: a whole transfer takes half a minute.
+    const int hosts[] = { 11, 12 };
+    const int indexes[] = { addDevice ("w9", 11, "fault=late:2"), addDevice ("w9", 12, "fault=late:2") };
+
+    // clang-format off
+    struct Case { const char* name; bool askedFromTheWindow; };
+    const Case cases[] =
+    {
+        { "asked from the window, the message loop running while it waits", true },
+        { "at the registry's end, where a quit signal ends",                 false },
+    };
+    // clang-format on
+
+    std::string error;
+    ASSERT_TRUE (simulator->start (&error)) << error;
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto& c = cases[k];
+        const auto host = hosts[k];
+        const auto a = indexes[k];
+        SCOPED_TRACE (c.name);
+
+        startRegistry ({ host });
+        const auto logFile = tree->getEventLog().getFile();
+        dialogs.shown.clear();
+
+        request (host);
+        ASSERT_TRUE (awaitQuestion());
+
+        dialogs.fileAnswers = { writeImage (W9FirmwareImage::imageBytes) };
+        dialogs.answer (true);
+
+        const auto blocksGood = [&] {
+            int n = 0;
+            simulator->withDevice (a, [&] (devsim::SimulatedDevice& d) { n = d.w9Loader.blocksGood; });
+            return n;
+        };
+
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return blocksGood() >= 10; }, 30000));
+        const auto quitStart = juce::Time::getMillisecondCounterHiRes();
+
+        if (c.askedFromTheWindow)
+        {
+            bool ended = false, loopRanMeanwhile = false;
+            updates().endForQuit ([&] { ended = true; });
+            juce::MessageManager::callAsync ([&] { loopRanMeanwhile = ! ended; });
+
+            ASSERT_TRUE (zvktest::pumpUntil ([&] { return ended; }, 30000));
+            EXPECT_TRUE (loopRanMeanwhile);
+
+            // Shown before the program goes: the row is no longer updating and says it failed.
+            EXPECT_FALSE (node (host).hasProperty (DeviceUpdateProgress_RO));
+            EXPECT_TRUE ((bool) node (host)[DeviceUpdateFailed_RO]);
+            EXPECT_FALSE ((bool) node (host)[DeviceInUpdateMode_RO]);
+            EXPECT_EQ (updates().getNumRunning(), 0);
+
+            // Nothing new starts now.
+            request (host);
+            EXPECT_FALSE (node (host).hasProperty (DeviceWantsUpdate_RO));
+        }
+
+        tree.reset();
+        std::cout << c.name << ": quit took " << juce::Time::getMillisecondCounterHiRes() - quitStart << " ms at block " << blocksGood() << std::endl;
+
+        // Stopped within a block or two of the quit, and never half way through one.
+        const auto frames = framesOf (a);
+        int chunks = 0, lastChunk = -1, leaveAfterLastChunk = 0;
+
+        for (int i = 0; i < (int) frames.size(); ++i)
+        {
+            const auto& f = frames[(size_t) i];
+
+            if (f[8] == 0x01)
+                ++chunks, lastChunk = i, leaveAfterLastChunk = 0;
+            else if (f[8] == 0x80 && f[9] == 0 && lastChunk >= 0)
+                ++leaveAfterLastChunk;
+        }
+
+        EXPECT_LE (blocksGood(), 12);
+        EXPECT_EQ (chunks % 128, 0);
+        EXPECT_EQ (chunks / 128, blocksGood());
+
+        // The W9 was told to leave its update mode, once, after the last chunk.
+        EXPECT_EQ (leaveAfterLastChunk, 1);
+
+        // The log says how it ended.
+        const auto entries = logEntriesOf (logFile, mac (host));
+        ASSERT_FALSE (entries.empty());
+        EXPECT_EQ (entries.back().first, 2);
+        EXPECT_TRUE (entries.back().second.startsWith ("Firmware update stopped")) << entries.back().second;
+        EXPECT_TRUE (entries.back().second.contains (juce::String (blocksGood()) + " of 95")) << entries.back().second;
+
+        // The stored node is not left updating: it failed, and its W9 is out of its update mode.
+        const auto stored = storedNodeOf (config.programFolder().getChildFile ("ZVKRemote.xml"), mac (host));
+        ASSERT_NE (stored, nullptr);
+        EXPECT_FALSE (stored->hasAttribute ("DeviceUpdateProgress_RO")) << stored->toString();
+        EXPECT_FALSE (stored->getBoolAttribute ("DeviceInUpdateMode_RO")) << stored->toString();
+        EXPECT_TRUE (stored->getBoolAttribute ("DeviceUpdateFailed_RO")) << stored->toString();
+        EXPECT_FALSE (stored->getBoolAttribute ("Online_RO"));
+
+        // Nothing was shown: the program was on its way out.
+        EXPECT_TRUE (dialogs.messages().empty()) << ::testing::PrintToString (dialogs.messages());
+    }
+}
+
+TEST_F (UpdateFlowTest, QuittingDuringABrowserFlashStopsItOnlyWhileTheImageIsStagedAndFinishesACommit)
+{
+    // clang-format off
+    struct Case { const char* name; int host; const char* quitIn; bool askedFromTheWindow; bool finishes; };
+    const Case cases[] =
+    {
+        { "staging, asked from the window",     21, "Transfer To Flash", true,  false },
+        { "staging, at the registry's end",     22, "Transfer To Flash", false, false },
+        { "committing, asked from the window",  23, "CRC check",         true,  true  },
+        { "committing, at the registry's end",  24, "CRC check",         false, true  },
+    };
+    // clang-format on
+
+    // Replies 1 ms late: staging and the CRC check take a second or two each.
+    std::vector<int> indexes;
+
+    for (const auto& c : cases)
+        indexes.push_back (addDevice ("browser", c.host, "flashmode=1,fault=late:1"));
+
+    const auto bytes = fwimage::browserImage ({ fwimage::rawSection (5, fwimage::randomBytes (40000, 3)) });
+    imageFile.getFile().replaceWithData (bytes.data(), bytes.size());
+
+    std::string error;
+    ASSERT_TRUE (simulator->start (&error)) << error;
+
+    for (size_t k = 0; k < std::size (cases); ++k)
+    {
+        const auto& c = cases[k];
+        const auto b = indexes[k];
+        SCOPED_TRACE (c.name);
+
+        startRegistry ({ c.host });
+        const auto logFile = tree->getEventLog().getFile();
+        dialogs.shown.clear();
+
+        request (c.host);
+        dialogs.fileAnswers = { imageFile.getFile() };
+        dialogs.answer (true);
+
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return node (c.host)[DeviceUpdateSection_RO].toString() == c.quitIn; }, 30000));
+
+        if (c.askedFromTheWindow)
+        {
+            bool ended = false;
+            updates().endForQuit ([&] { ended = true; });
+            ASSERT_TRUE (zvktest::pumpUntil ([&] { return ended; }, 30000));
+
+            EXPECT_FALSE (node (c.host).hasProperty (DeviceUpdateProgress_RO));
+            EXPECT_FALSE (node (c.host).hasProperty (DeviceUpdateSection_RO));
+            EXPECT_EQ ((bool) node (c.host)[DeviceUpdateFailed_RO], ! c.finishes);
+            EXPECT_FALSE ((bool) node (c.host)[DeviceInUpdateMode_RO]);
+        }
+
+        tree.reset();
+
+        // The device's own reading of its staging area: a stopped update left no table there,
+        // a commit was carried to its end.
+        const auto report = simulator->command ("flashimage " + std::to_string (b));
+        EXPECT_EQ (report.rfind (c.finishes ? "ok valid" : "ok invalid", 0), 0u) << report;
+
+        // Told to leave its update mode after the last flash request.
+        const auto frames = framesOf (b);
+        int lastFlash = -1, leaveAfter = 0;
+
+        for (int i = 0; i < (int) frames.size(); ++i)
+        {
+            const auto command = frames[(size_t) i][8];
+
+            if (command >= 0x81 && command <= 0x85)
+                lastFlash = i, leaveAfter = 0;
+            else if (command == 0x80 && frames[(size_t) i][9] == 0 && lastFlash >= 0)
+                ++leaveAfter;
+        }
+
+        EXPECT_EQ (leaveAfter, 1);
+
+        const auto entries = logEntriesOf (logFile, mac (c.host));
+        ASSERT_FALSE (entries.empty());
+        EXPECT_EQ (entries.back().second, c.finishes ? "Firmware update complete" : "Firmware update stopped before the new image was complete: the program quit");
+        EXPECT_EQ (entries.back().first, c.finishes ? 1 : 2);
+
+        const auto stored = storedNodeOf (config.programFolder().getChildFile ("ZVKRemote.xml"), mac (c.host));
+        ASSERT_NE (stored, nullptr);
+        EXPECT_FALSE (stored->hasAttribute ("DeviceUpdateProgress_RO")) << stored->toString();
+        EXPECT_FALSE (stored->hasAttribute ("DeviceUpdateSection_RO")) << stored->toString();
+        EXPECT_EQ (stored->getBoolAttribute ("DeviceUpdateFailed_RO"), ! c.finishes) << stored->toString();
+        EXPECT_FALSE (stored->getBoolAttribute ("DeviceInUpdateMode_RO")) << stored->toString();
+
+        EXPECT_TRUE (dialogs.messages().empty()) << ::testing::PrintToString (dialogs.messages());
+    }
 }

@@ -29,6 +29,7 @@ std::string describe (const uint8_t* frame)
         case 0x20: return "block " + std::to_string (frame[9]);
         case 0x22: return "name " + std::to_string (frame[9]);
         case 0x24: return "write name " + std::to_string (frame[SimFrame::dataOffset + 16]);
+        case 0x80: return std::string ("set update mode ") + (frame[9] != 0 ? "1" : "0");
         default: break;
     }
 
