@@ -4,6 +4,8 @@
 #include "registry/DeviceTree.h"
 #include "registry/EventLog.h"
 #include "registry/UserDialogs.h"
+#include "update/FailureReport.h"
+#include "update/FirmwareFileFacts.h"
 
 using namespace DeviceIds;
 
@@ -20,6 +22,8 @@ void FirmwareUpdates::updateRequested (juce::ValueTree& node, ZVKDevice& device)
 {
     // A new attempt: the mark of an earlier failure has said what it had to say.
     node.removeProperty (DeviceUpdateFailed_RO, nullptr);
+
+    versionWatches[device.getMacAddress()] = { node[FirmwareVersion].toString(), false };
 
     // The node answers to the device's kind by name; only real device objects get updated.
     if (device.getTypeName() == Browser.toString())
@@ -116,9 +120,14 @@ void FirmwareUpdates::updateFinished (W9Device* device, UpdateFThread* thread)
         node.setProperty (DeviceUpdateComplete_RO, true, nullptr);
 
     if (! worked)
-        dialogs.showMessage ("ZVK Remote", failedText);
+    {
+        FailureReport report (failedText);
+        const auto why = thread != nullptr ? thread->getFailureReason() : juce::String();
+        report.add (*device, why.isNotEmpty() ? why : juce::String ("the transfer did not end"));
+        dialogs.showMessage ("ZVK Remote", report.getText());
+    }
 
-    recordOutcome (*device, node, worked);
+    recordOutcome (*device, node, worked, thread != nullptr ? thread->getFile() : juce::File());
 }
 
 void FirmwareUpdates::updateProgress (BrowserDevice* device, const juce::String& section, int percent)
@@ -149,7 +158,7 @@ void FirmwareUpdates::updateFinished (BrowserDevice* device, UpdateBrowserFThrea
     }
 
     // The thread has shown the failure box itself.
-    recordOutcome (*device, node, thread != nullptr && thread->succeeded());
+    recordOutcome (*device, node, thread != nullptr && thread->succeeded(), thread != nullptr ? thread->getFile() : juce::File());
 
     leaveUpdateMode (*device);
 }
@@ -177,11 +186,35 @@ void FirmwareUpdates::leaveUpdateMode (ZVKDevice& device)
     });
 }
 
-void FirmwareUpdates::recordOutcome (ZVKDevice& device, juce::ValueTree& node, bool worked)
+void FirmwareUpdates::recordOutcome (ZVKDevice& device, juce::ValueTree& node, bool worked, const juce::File& imageFile)
 {
     if (! worked && node.isValid())
         node.setProperty (DeviceUpdateFailed_RO, true, nullptr);
 
-    eventLog.logEvent (device, worked ? "Firmware update complete" : "Firmware update failed",
-                       worked ? EventLog::ordinary : EventLog::fault);
+    if (auto watch = versionWatches.find (device.getMacAddress()); watch != versionWatches.end())
+        watch->second.ended = true;
+
+    const juce::String message (worked ? "Firmware update complete" : "Firmware update failed");
+    const auto file = imageFile != juce::File() ? " (" + FirmwareFileFacts::of (imageFile).nameAndCrc() + ")" : juce::String();
+
+    eventLog.logEvent (device, message + file, worked ? EventLog::ordinary : EventLog::fault);
+}
+
+void FirmwareUpdates::deviceFiled (ZVKDevice& device)
+{
+    // A W9 back in its update mode has not restarted into the new firmware yet.
+    if (device.isInUpdateMode)
+        return;
+
+    const auto watch = versionWatches.find (device.getMacAddress());
+
+    if (watch == versionWatches.end() || ! watch->second.ended)
+        return;
+
+    const auto before = watch->second.before.isNotEmpty() ? watch->second.before : juce::String ("unknown");
+    versionWatches.erase (watch);
+
+    const auto after = ZVKDevice::versionText (device.getFirmwareVersion());
+    eventLog.logEvent (device, "Firmware version " + (before == after ? after + " unchanged" : before + " -> " + after),
+                       EventLog::ordinary);
 }

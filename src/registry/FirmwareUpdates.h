@@ -3,6 +3,8 @@
 #include "update/BrowserDeviceFirmwareUpdater.h"
 #include "update/W9FirmwareUpdater.h"
 
+#include <map>
+
 class DeviceTree;
 class EventLog;
 
@@ -28,7 +30,12 @@ public:
     W9FirmwareUpdater& getW9Updater() noexcept { return w9Updater; }
     BrowserDeviceFirmwareUpdater& getBrowserUpdater() noexcept { return browserUpdater; }
 
-    static inline const juce::String failedText { " Firmware update failed" };
+    static inline const juce::String failedText { FirmwareUpdater::failedText };
+
+    /** A device was filed: once it is back after an update, its firmware version before and
+        after goes into the event log.
+    */
+    void deviceFiled (ZVKDevice& device);
 
 private:
     void updateProgress (W9Device* device, int percent) override;
@@ -39,8 +46,17 @@ private:
     /** A W9 did not take the request to restart into its update mode. */
     void updateModeRequestFailed (W9Device& device);
 
-    /** Marks the node and logs the end of an update. */
-    void recordOutcome (ZVKDevice& device, juce::ValueTree& node, bool worked);
+    /** Marks the node and logs the end of an update with the file it sent. */
+    void recordOutcome (ZVKDevice& device, juce::ValueTree& node, bool worked, const juce::File& imageFile);
+
+    /** The firmware version a device reported before its update, until it is back after it. */
+    struct VersionWatch
+    {
+        juce::String before;
+        bool ended = false;
+    };
+
+    std::map<juce::String, VersionWatch> versionWatches;   // by MAC text
     void leaveUpdateMode (ZVKDevice& device);
 
     DeviceTree& registry;

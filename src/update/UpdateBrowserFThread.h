@@ -56,6 +56,9 @@ private:
     void valueChanged (juce::Value& value) override;
     void stopListening();
 
+    /** The failure box's text: its first line, the device and how far it came. */
+    juce::String failureText (const BrowserDevice* browser) const;
+
     const juce::File file;
     UserDialogs& dialogs;
     DeviceRef<BrowserDevice> device;

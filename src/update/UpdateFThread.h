@@ -50,6 +50,9 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
+    /** Why a transfer that ended failed, for the user ("it stopped answering at block 10..."). */
+    juce::String getFailureReason() const { return finished.load() ? failureReason : juce::String(); }
+
     static constexpr int reportIntervalMs = 50;
 
 private:
@@ -59,6 +62,7 @@ private:
     const juce::File file;
     DeviceRef<W9Device> device;
     std::atomic<int> progress { 0 };
+    juce::String failureReason;   // written by the thread before finished is set
     std::atomic<bool> finished { false };
     Notifier<Listener> listeners;
 

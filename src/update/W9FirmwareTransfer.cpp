@@ -23,14 +23,18 @@ bool readImage (const juce::File& imageFile, std::vector<juce::uint8>& image)
     return input.read (image.data(), W9FirmwareImage::imageBytes) == W9FirmwareImage::imageBytes;
 }
 
-bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8>& image, std::atomic<int>& progress)
+bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8>& image, std::atomic<int>& progress,
+                juce::String& whyFailed)
 {
     for (int i = 0; i < W9FirmwareImage::blockCount; ++i)
     {
         auto* w9 = device.get();
 
         if (w9 == nullptr || ! w9->writeFirmwareBlock (i, image.data() + (size_t) i * W9FirmwareImage::blockBytes))
+        {
+            whyFailed = "it stopped answering at block " + juce::String (i) + " of 0 to " + juce::String (W9FirmwareImage::blockCount - 1) + " (" + juce::String (i) + " blocks taken); the W9 holds part of an image";
             return false;
+        }
 
         progress = i * 100 / (W9FirmwareImage::blockCount - 1);
     }
@@ -39,10 +43,12 @@ bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8
 }
 }
 
-void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile, std::atomic<int>& progress)
+void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile, std::atomic<int>& progress,
+                         juce::String* whyFailed)
 {
     progress = 0;
     bool failed = true;
+    juce::String why ("it was not in its update mode; nothing was sent");
 
     if (auto* w9 = device.get(); w9 != nullptr && w9->isInUpdateMode)
     {
@@ -50,13 +56,21 @@ void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& im
         std::vector<juce::uint8> image;
 
         if (readImage (imageFile, image))
-            failed = ! sendImage (device, image, progress);
+            failed = ! sendImage (device, image, progress, why);
+        else
+            why = "the file " + imageFile.getFileName().quoted() + " could not be read; nothing was sent";
     }
 
     if (auto* w9 = device.get())
         w9->isUpdating = false;
     else
+    {
         failed = true;
+        why = "the device was removed from the list during the update";
+    }
+
+    if (failed && whyFailed != nullptr)
+        *whyFailed = why;
 
     progress = failed ? -2 : -1;
 }

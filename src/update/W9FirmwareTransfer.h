@@ -23,7 +23,8 @@ bool isW9FirmwareFileUsable (const juce::File& imageFile);
 /** The body of a W9 update thread: reads the image file and sends it block by block to a W9
     that runs its update mode. progress goes from 0 to 100 while it runs and ends at -1 for
     success or -2 for failure. Nothing is sent, and the end is -2, when the device is not in its
-    update mode or the file is not usable (see isW9FirmwareFileUsable).
+    update mode or the file is not usable (see isW9FirmwareFileUsable). whyFailed, if given,
+    receives why a failed transfer stopped ("block 10 of 95 was not answered").
 */
 void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile,
-                         std::atomic<int>& progress);
+                         std::atomic<int>& progress, juce::String* whyFailed = nullptr);
