@@ -1,5 +1,10 @@
 #include "app/GuiTestHelpers.h"
 #include "app/JuceUserDialogs.h"
+#include "app/RemoteLookAndFeel.h"
+#include "registry/DeviceIds.h"
+#include "update/FailureReport.h"
+#include "update/FirmwareUpdater.h"
+#include "view/FirmwareUpdateQuestion.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -68,4 +73,43 @@ TEST (DialogFocus, EveryBoxOpensInFrontAndTakesTheKeyboardEvenWhenTheMainWindowI
     }
 
     EXPECT_TRUE (answered);
+}
+
+//==============================================================================
+TEST (DialogFocus, LongerQuestionsAndFailuresShowEveryLineInTheProgramsLook)
+{
+    RemoteLookAndFeel look;
+
+    auto w9 = juce::ValueTree (DeviceIds::W9);
+    w9.setProperty (DeviceIds::DeviceName, "Studio A", nullptr);
+    w9.setProperty (DeviceIds::IPAddress, "10.238.0.12", nullptr);
+    auto other = w9.createCopy();
+    other.setProperty (DeviceIds::DeviceName, "Studio B", nullptr);
+    other.setProperty (DeviceIds::IPAddress, "10.238.0.13", nullptr);
+
+    FailureReport failure (FirmwareUpdater::failedText);
+    failure.add ("Studio A (10.238.0.12)", "it stopped answering at block 10 of 0 to 94 (10 blocks taken); the W9 holds part of an image");
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        int buttons;
+    } boxes[] = {
+        { "w9-question", FirmwareUpdateQuestion::text ({ w9, other }), 2 },
+        { "w9-failure", failure.getText(), 1 },
+    };
+
+    for (auto& b : boxes)
+    {
+        SCOPED_TRACE (b.name);
+        std::unique_ptr<juce::AlertWindow> box (look.createAlertWindow ("ZVK Remote", b.text, "OK", b.buttons > 1 ? "Cancel" : "", {},
+                                                                        juce::MessageBoxIconType::NoIcon, b.buttons, nullptr));
+        ASSERT_NE (box, nullptr);
+
+        // Every line has room: the box grows with its text.
+        const auto lines = juce::StringArray::fromLines (b.text).size();
+        EXPECT_GT (box->getHeight(), lines * 12) << box->getHeight();
+        zvktest::saveScreenshot (box->createComponentSnapshot (box->getLocalBounds()), juce::String ("box-") + b.name);
+    }
 }
