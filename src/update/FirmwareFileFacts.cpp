@@ -8,15 +8,39 @@ FirmwareFileFacts FirmwareFileFacts::of (const juce::File& file)
     facts.fileName = file.getFileName();
     facts.size = -1;
 
-    juce::MemoryBlock data;
+    if (! file.existsAsFile())
+        return facts;
 
-    if (file.existsAsFile() && file.loadFileAsData (data))
+    juce::FileInputStream input (file);
+
+    if (! input.openedOk())
+        return facts;
+
+    // Read in pieces: a file chosen by mistake may be far larger than any image.
+    juce::HeapBlock<char> buffer (pieceBytes);
+    juce::int64 total = 0;
+    juce::uint32 crc = 0;
+
+    for (;;)
     {
-        facts.readable = true;
-        facts.size = (juce::int64) data.getSize();
-        facts.crc = IsoHdlcCrc32::of (data.getData(), data.getSize());
+        const auto n = input.read (buffer.get(), pieceBytes);
+
+        if (n < 0)
+            return facts;
+
+        if (n == 0)
+            break;
+
+        crc = IsoHdlcCrc32::continued (crc, buffer.get(), (size_t) n);
+        total += n;
     }
 
+    if (total != file.getSize())
+        return facts;
+
+    facts.readable = true;
+    facts.size = total;
+    facts.crc = crc;
     return facts;
 }
 

@@ -22,4 +22,6 @@ struct FirmwareFileFacts
     juce::String describe() const;
 
     static juce::String crcText (juce::uint32 crc);
+
+    static constexpr int pieceBytes = 64 * 1024;
 };

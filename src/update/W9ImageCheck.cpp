@@ -64,8 +64,11 @@ W9ImageCheck W9ImageCheck::of (const juce::File& imageFile)
         return check;
     }
 
+    // Only the image's bytes (and a header's worth) are looked at.
     juce::MemoryBlock data;
-    imageFile.loadFileAsData (data);
+
+    if (juce::FileInputStream input (imageFile); input.openedOk())
+        input.readIntoMemoryBlock (data, imageBytes);
 
     if (data.getSize() < (size_t) imageBytes)
     {
