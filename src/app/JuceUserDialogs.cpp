@@ -2,6 +2,39 @@
 
 #include "app/FindMainWindow.h"
 
+namespace
+{
+/** Brings the box just opened to the front with the keyboard, now and again shortly after:
+    something may raise another window of the program just after it opened (a file chooser
+    that closes hands the focus back to the window it belonged to), and a box left behind the
+    main window blocks it without being seen. A box that is no longer the top modal one (another
+    opened over it, or it was answered) is left where it is.
+*/
+void keepBoxInFront()
+{
+    juce::Component::SafePointer<juce::Component> box (juce::Component::getCurrentlyModalComponent());
+
+    if (dynamic_cast<juce::AlertWindow*> (box.getComponent()) == nullptr)
+        return;
+
+    const auto raise = [box] {
+        if (box == nullptr || ! box->isShowing() || juce::Component::getCurrentlyModalComponent() != box.getComponent())
+            return;
+
+        if (auto* peer = box->getPeer(); peer != nullptr && peer->isFocused() && juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1) == box.getComponent())
+            return;
+
+        box->toFront (true);
+        box->grabKeyboardFocus();
+    };
+
+    raise();
+
+    for (const int delayMs : { 30, 150, 400 })
+        juce::Timer::callAfterDelay (delayMs, raise);
+}
+}
+
 JuceUserDialogs::~JuceUserDialogs() = default;
 
 void JuceUserDialogs::showMessage (const juce::String& title, const juce::String& message, const juce::String& buttonText)
@@ -13,6 +46,7 @@ void JuceUserDialogs::showMessage (const juce::String& title, const juce::String
                                       .withButton (buttonText)
                                       .withAssociatedComponent (findMainWindow()),
                                   nullptr);
+    keepBoxInFront();
 }
 
 void JuceUserDialogs::showWarning (const juce::String& title, const juce::String& message, const juce::String& buttonText)
@@ -24,6 +58,7 @@ void JuceUserDialogs::showWarning (const juce::String& title, const juce::String
                                       .withButton (buttonText)
                                       .withAssociatedComponent (findMainWindow()),
                                   nullptr);
+    keepBoxInFront();
 }
 
 void JuceUserDialogs::askTwoButtons (const juce::String& title, const juce::String& message,
@@ -42,6 +77,7 @@ void JuceUserDialogs::askTwoButtons (const juce::String& title, const juce::Stri
                                       if (onAnswer)
                                           onAnswer (result == 1);
                                   });
+    keepBoxInFront();
 }
 
 void JuceUserDialogs::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns,

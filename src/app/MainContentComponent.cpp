@@ -63,6 +63,7 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     setUpToolbarButton (addButton, BinaryData::AddIcon_png, BinaryData::AddIcon_pngSize, "Add Device");
     setUpToolbarButton (aboutButton, BinaryData::AboutIcon_png, BinaryData::AboutIcon_pngSize, "About");
     setUpToolbarButton (settingsButton, BinaryData::SettingsIcon_png, BinaryData::SettingsIcon_pngSize, "Settings");
+    setUpToolbarButton (searchButton, BinaryData::SearchIcon_png, BinaryData::SearchIcon_pngSize, searchTooltip);
 
     sortTermControls = std::make_unique<SortTermControls> (*this, deviceTree->getSortTerms());
 
@@ -82,6 +83,7 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     settingsTree = deviceTree->getSettings().getTree();
     settingsTree.addListener (this);
     updateNotice();
+    updateSearchButton();
 
     quitBanner.setColour (juce::Label::backgroundColourId, RemoteColours::navy);
     quitBanner.setColour (juce::Label::textColourId, juce::Colours::white);
@@ -121,7 +123,9 @@ void MainContentComponent::setUpToolbarButton (ZVKImageButton& button, const voi
                                                const juce::String& tooltip)
 {
     juce::DrawableImage icon (juce::ImageCache::getFromMemory (png, pngSize));
-    button.setImages (&icon, &icon, &icon, &icon, &icon, &icon, &icon, &icon);
+
+    // No image of its own when disabled: the button then draws its normal one faded.
+    button.setImages (&icon, &icon, &icon, nullptr, &icon, &icon, &icon, nullptr);
     button.setColoursAndTooltip (juce::Colour (0xffffffff), juce::Colour (0xff90ee90), tooltip);
     button.setVisible (true);
     addChildComponent (button);
@@ -276,6 +280,7 @@ void MainContentComponent::resized()
     aboutButton.setBounds (6, 4, 24, 24);
     settingsButton.setBounds (42, 4, 24, 24);
     addButton.setBounds (78, 4, 24, 24);
+    searchButton.setBounds (114, 4, 24, 24);
 
     if (sortTermControls != nullptr)
         sortTermControls->layOut (getWidth());
@@ -300,6 +305,10 @@ void MainContentComponent::bringProgramWindowsForward()
     for (auto& window : windows)
         if (window != nullptr)
             window->toFront (false);
+
+    // A box or dialog waiting for an answer stays in front of the windows it blocks.
+    if (auto* modal = juce::Component::getCurrentlyModalComponent(); modal != nullptr && modal->isOnDesktop())
+        modal->toFront (false);
 }
 
 void MainContentComponent::buttonClicked (juce::Button* button)
@@ -310,6 +319,30 @@ void MainContentComponent::buttonClicked (juce::Button* button)
         showPrefsDialog();
     else if (button == &addButton)
         showAddDeviceDialog();
+    else if (button == &searchButton)
+        searchAgain();
+}
+
+void MainContentComponent::searchAgain()
+{
+    deviceTree->searchAgain();
+}
+
+bool MainContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != searchAgainKey)
+        return false;
+
+    // Taken while broadcasting is off too: the key does nothing then, as the button does.
+    searchAgain();
+    return true;
+}
+
+void MainContentComponent::updateSearchButton()
+{
+    const bool enabled = settingsTree.getProperty (DoUDPBroadcast, true);
+    searchButton.setEnabled (enabled);
+    searchButton.setTooltip (enabled ? searchTooltip : searchOffTooltip);
 }
 
 //==============================================================================
@@ -404,7 +437,10 @@ void MainContentComponent::valueTreePropertyChanged (juce::ValueTree& tree, cons
     if (tree == settingsTree)
     {
         if (property == DoUDPBroadcast)
+        {
             updateNotice();
+            updateSearchButton();
+        }
 
         return;
     }

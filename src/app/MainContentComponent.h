@@ -53,6 +53,7 @@ public:
     ZVKImageButton& getAboutButton() noexcept { return aboutButton; }
     ZVKImageButton& getSettingsButton() noexcept { return settingsButton; }
     ZVKImageButton& getAddButton() noexcept { return addButton; }
+    ZVKImageButton& getSearchButton() noexcept { return searchButton; }
     SortTermControls& getSortTermControls() { return *sortTermControls; }
     DeviceView& getDeviceView() { return *deviceView; }
 
@@ -67,6 +68,15 @@ public:
 
     /** Opens the "ZVK Remote Prefs" dialog. */
     void showPrefsDialog();
+
+    /** "Search Again": sends the discovery request now, unless "Do UDP Broadcast" is off. */
+    void searchAgain();
+
+    /** The key that searches again, as the toolbar button does. */
+    static inline const juce::KeyPress searchAgainKey { juce::KeyPress::F5Key };
+
+    static inline const juce::String searchTooltip { "Search Again (F5): ask every device on the network to answer now" };
+    static inline const juce::String searchOffTooltip { "Search Again is off while \"Do UDP Broadcast\" is off (Settings)" };
 
     /** Opens the "Add Device at IP Address" dialog; "Add" adds the device at that address. */
     void showAddDeviceDialog();
@@ -102,6 +112,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void focusOfChildComponentChanged (FocusChangeType cause) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     void buttonClicked (juce::Button* button) override;
     void deviceTreeRebuilt() override;
@@ -113,6 +124,7 @@ private:
     void setUpToolbarButton (ZVKImageButton& button, const void* png, int pngSize, const juce::String& tooltip);
     void deviceNodeAdded (const juce::ValueTree& node);
     void updateNotice();
+    void updateSearchButton();
     void closeEditor (const juce::String& macAddress);
     static void bringProgramWindowsForward();
     void addressAnswered (const juce::String& ipAddress, const DeviceAddressProbe& found,
@@ -125,7 +137,7 @@ private:
     FocusRings focusRings;
 
     ZVKSplashScreen aboutBox;
-    ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" };
+    ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" }, searchButton { "Search Again" };
     std::unique_ptr<SortTermControls> sortTermControls;   // the labels, arrows and sort dialog
     std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
     std::unique_ptr<DeviceTree> deviceTree;

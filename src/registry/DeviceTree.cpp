@@ -248,6 +248,8 @@ void DeviceTree::fileDevice (const std::shared_ptr<ZVKDevice>& owner, bool inBat
 
 void DeviceTree::showUpdateState (ZVKDevice& device)
 {
+    firmwareUpdates->deviceFiled (device);
+
     if (device.getTypeName() == W9.toString())
     {
         if (auto displayNode = findDisplayNode (device.getMacAddress()); displayNode.isValid())
@@ -714,6 +716,11 @@ void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool po
     if (! polled || getDevice (device->getMacAddress()) != device.get())
         return;
 
+    // Logged once, when it falls silent after answering or being filed; the polls that go
+    // unanswered after that say nothing new. Being filed again starts afresh.
+    if (! answered && state.answer != PollState::silent)
+        eventLog.logEvent (*device, "Went offline", EventLog::fault);
+
     // Only a change is looked up and shown: with a whole plant online, finding every node
     // at every round would keep the message thread busy.
     state.answer = answered ? PollState::answered : PollState::silent;
@@ -922,6 +929,16 @@ void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     }
 
     scheduleSave();
+}
+
+bool DeviceTree::searchAgain()
+{
+    if (! broadcastEnabled || discovery == nullptr || ! discovery->isOpen())
+        return false;
+
+    discovery->resetRequest();
+    discovery->tick();
+    return discovery->hasSentRequest();
 }
 
 void DeviceTree::settingChanged (const juce::Identifier& property)

@@ -174,6 +174,11 @@ public:
 
     bool isBroadcastEnabled() const noexcept { return broadcastEnabled; }
 
+    /** Sends the discovery request now (on every interface, as the first one went), unless
+        "Do UDP Broadcast" is off. Returns whether it went out.
+    */
+    bool searchAgain();
+
     /** The discovery socket, or null. */
     UdpDiscovery* getDiscovery() const noexcept { return discovery.get(); }
 

@@ -4,6 +4,8 @@
 #include "registry/DeviceTree.h"
 #include "registry/EventLog.h"
 #include "registry/UserDialogs.h"
+#include "update/FailureReport.h"
+#include "update/FirmwareFileFacts.h"
 #include "update/W9FirmwareTransfer.h"
 
 #include <algorithm>
@@ -34,6 +36,8 @@ void FirmwareUpdates::updateRequested (juce::ValueTree& node, ZVKDevice& device)
 
     // A new attempt: the mark of an earlier failure has said what it had to say.
     node.removeProperty (DeviceUpdateFailed_RO, nullptr);
+
+    versionWatches[device.getMacAddress()] = { node[FirmwareVersion].toString(), false };
 
     // The node answers to the device's kind by name; only real device objects get updated.
     if (device.getTypeName() == Browser.toString())
@@ -133,10 +137,16 @@ void FirmwareUpdates::updateFinished (W9Device* device, UpdateFThread* thread)
 
     // Once the program is quitting a box would only flash up; the end is logged.
     if (outcome == Outcome::failed && ! quitting)
-        dialogs.showMessage ("ZVK Remote", failedText);
+    {
+        FailureReport report (failedText);
+        const auto why = thread != nullptr ? thread->getFailureReason() : juce::String();
+        report.add (*device, why.isNotEmpty() ? why : juce::String ("the transfer did not end"));
+        dialogs.showMessage ("ZVK Remote", report.getText());
+    }
 
     const auto blocks = thread != nullptr ? thread->getBlocksSent() : 0;
-    recordOutcome (*device, node, outcome, "after " + juce::String (blocks) + " of " + juce::String (W9FirmwareImage::blockCount) + " blocks");
+    recordOutcome (*device, node, outcome, thread != nullptr ? thread->getFile() : juce::File(),
+                   "after " + juce::String (blocks) + " of " + juce::String (W9FirmwareImage::blockCount) + " blocks");
     triggerAsyncUpdate();
 }
 
@@ -171,7 +181,8 @@ void FirmwareUpdates::updateFinished (BrowserDevice* device, UpdateBrowserFThrea
     const auto outcome = thread != nullptr && thread->succeeded() ? Outcome::complete
         : thread != nullptr && thread->wasStopped()               ? Outcome::stopped
                                                                   : Outcome::failed;
-    recordOutcome (*device, node, outcome, "before the new image was complete");
+    recordOutcome (*device, node, outcome, thread != nullptr ? thread->getFile() : juce::File(),
+                   "before the new image was complete");
 
     leaveUpdateMode (*device);
     triggerAsyncUpdate();
@@ -241,16 +252,22 @@ void FirmwareUpdates::leaveNow (ZVKDevice& device)
             node.setProperty (DeviceInUpdateMode_RO, false, nullptr);
 }
 
-void FirmwareUpdates::recordOutcome (ZVKDevice& device, juce::ValueTree& node, Outcome outcome, const juce::String& detail)
+void FirmwareUpdates::recordOutcome (ZVKDevice& device, juce::ValueTree& node, Outcome outcome, const juce::File& imageFile,
+                                     const juce::String& detail)
 {
     if (outcome != Outcome::complete && node.isValid())
         node.setProperty (DeviceUpdateFailed_RO, true, nullptr);
+
+    if (auto watch = versionWatches.find (device.getMacAddress()); watch != versionWatches.end())
+        watch->second.ended = true;
 
     const auto message = outcome == Outcome::complete ? juce::String ("Firmware update complete")
         : outcome == Outcome::failed                  ? juce::String ("Firmware update failed")
                                                       : "Firmware update stopped " + detail + ": the program quit";
 
-    eventLog.logEvent (device, message, outcome == Outcome::complete ? EventLog::ordinary : EventLog::fault);
+    const auto file = imageFile != juce::File() ? " (" + FirmwareFileFacts::of (imageFile).nameAndCrc() + ")" : juce::String();
+
+    eventLog.logEvent (device, message + file, outcome == Outcome::complete ? EventLog::ordinary : EventLog::fault);
 }
 
 //==============================================================================
@@ -311,4 +328,23 @@ void FirmwareUpdates::handleAsyncUpdate()
     auto whenEnded = std::move (quitEnded);
     quitEnded = nullptr;
     whenEnded();
+}
+
+void FirmwareUpdates::deviceFiled (ZVKDevice& device)
+{
+    // A W9 back in its update mode has not restarted into the new firmware yet.
+    if (device.isInUpdateMode)
+        return;
+
+    const auto watch = versionWatches.find (device.getMacAddress());
+
+    if (watch == versionWatches.end() || ! watch->second.ended)
+        return;
+
+    const auto before = watch->second.before.isNotEmpty() ? watch->second.before : juce::String ("unknown");
+    versionWatches.erase (watch);
+
+    const auto after = ZVKDevice::versionText (device.getFirmwareVersion());
+    eventLog.logEvent (device, "Firmware version " + (before == after ? after + " unchanged" : before + " -> " + after),
+                       EventLog::ordinary);
 }

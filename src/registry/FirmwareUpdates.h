@@ -4,6 +4,7 @@
 #include "update/W9FirmwareUpdater.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,12 @@ public:
     W9FirmwareUpdater& getW9Updater() noexcept { return w9Updater; }
     BrowserDeviceFirmwareUpdater& getBrowserUpdater() noexcept { return browserUpdater; }
 
-    static inline const juce::String failedText { " Firmware update failed" };
+    static inline const juce::String failedText { FirmwareUpdater::failedText };
+
+    /** A device was filed: once it is back after an update, its firmware version before and
+        after goes into the event log.
+    */
+    void deviceFiled (ZVKDevice& device);
 
     //==============================================================================
     /** Transfers running now, of both kinds. */
@@ -85,9 +91,20 @@ private:
         stopped   // at a safe point, as the program quit
     };
 
-    /** Marks the node and logs the end of an update; detail ends a stopped update's entry. */
-    void recordOutcome (ZVKDevice& device, juce::ValueTree& node, Outcome outcome, const juce::String& detail = {});
+    /** Marks the node and logs the end of an update with the file it sent; detail ends a
+        stopped update's entry.
+    */
+    void recordOutcome (ZVKDevice& device, juce::ValueTree& node, Outcome outcome, const juce::File& imageFile,
+                        const juce::String& detail = {});
 
+    /** The firmware version a device reported before its update, until it is back after it. */
+    struct VersionWatch
+    {
+        juce::String before;
+        bool ended = false;
+    };
+
+    std::map<juce::String, VersionWatch> versionWatches;   // by MAC text
     void leaveUpdateMode (ZVKDevice& device);
 
     /** Sends the request to leave the update mode on this thread; once quitting, the node

@@ -2,7 +2,9 @@
 
 #include "registry/UserDialogs.h"
 #include "update/ConfigurationFile.h"
+#include "update/ConfigurationFileCheck.h"
 #include "update/ConfigurationTransfer.h"
+#include "update/FailureReport.h"
 
 namespace
 {
@@ -19,6 +21,7 @@ struct ConfigurationFlows::LoadRun
 {
     size_t remaining = 0;
     bool ok = true;
+    FailureReport failures { errorMessage };
 };
 
 ConfigurationFlows::ConfigurationFlows (UserDialogs& d, DeviceWorkers& w, OwnerLookup o)
@@ -75,7 +78,9 @@ void ConfigurationFlows::saveTo (const DeviceRef<ZVKDevice>& device, const juce:
 
     if (browser == nullptr)
     {
-        report (errorMessage);
+        FailureReport failures (errorMessage);
+        addUnusable (failures, device);
+        report (failures.getText());
         return;
     }
 
@@ -98,16 +103,21 @@ void ConfigurationFlows::saveTo (const DeviceRef<ZVKDevice>& device, const juce:
         }
 
         // The file is written only once the device has handed out its whole configuration.
+        const bool read = ok;
         ok = ok && ConfigurationFile::writeConfigurationFile (lines, file);
 
-        return [self, browser, ok] {
+        return [self, browser, ok, read, file] {
             if (self == nullptr)
                 return;
 
             --self->numRunning;
 
             if (! ok)
-                self->report (errorMessage);
+            {
+                FailureReport failures (errorMessage);
+                failures.add (*browser, read ? "the file " + file.getFullPathName().quoted() + " could not be written" : juce::String ("it did not hand out its whole configuration; no file was written"));
+                self->report (failures.getText());
+            }
         };
     });
 }
@@ -132,14 +142,22 @@ void ConfigurationFlows::loadFrom (const juce::File& file, const std::vector<Dev
     for (const auto& device : devices)
     {
         if (auto browser = usableBrowserDevice (device))
+        {
             usable.push_back (std::move (browser));
+        }
         else
+        {
             run->ok = false;
+            addUnusable (run->failures, device);
+        }
     }
+
+    // What is wrong with the file itself is the reason for every device it did not reach.
+    const auto fileProblem = ConfigurationFileCheck::problemWith (file);
 
     if (usable.empty())
     {
-        report (run->ok ? loadedMessage : errorMessage);
+        report (run->ok ? loadedMessage : run->failures.getText());
         return;
     }
 
@@ -151,25 +169,35 @@ void ConfigurationFlows::loadFrom (const juce::File& file, const std::vector<Dev
     // message waits for the last of them.
     for (auto& browser : usable)
     {
-        workers.run ([self, browser, file, run]() -> DeviceWorkers::Completion {
+        workers.run ([self, browser, file, run, fileProblem]() -> DeviceWorkers::Completion {
             // Read afresh for every device, as the file may change between two of them.
             ConfigurationLines lines;
             bool ok = ConfigurationFile::readConfigurationFile (file, lines);
+            bool connected = true;
 
             if (ok)
             {
                 const auto lock = browser->lockExchanges();
+                connected = browser->isConnected();
                 ok = ! browser->isUpdating && ConfigurationTransfer::writeConfiguration (*browser, lines);
             }
 
-            return [self, browser, run, ok] {
+            return [self, browser, run, ok, connected, fileProblem] {
                 run->ok = run->ok && ok;
+
+                if (! ok)
+                {
+                    if (fileProblem.isNotEmpty())
+                        run->failures.add (*browser, fileProblem + "; nothing was sent");
+                    else
+                        run->failures.add (*browser, connected ? "it stopped answering while taking the configuration" : "it is not connected");
+                }
 
                 if (--run->remaining > 0 || self == nullptr)
                     return;
 
                 --self->numRunning;
-                self->report (run->ok ? loadedMessage : errorMessage);
+                self->report (run->ok ? loadedMessage : run->failures.getText());
             };
         });
     }
@@ -197,6 +225,18 @@ void ConfigurationFlows::loadQueued()
 void ConfigurationFlows::report (const juce::String& message)
 {
     dialogs.showMessage ("ZVK Remote", message);
+}
+
+void ConfigurationFlows::addUnusable (FailureReport& failures, const DeviceRef<ZVKDevice>& device) const
+{
+    auto* object = device.get();
+
+    if (object == nullptr)
+        failures.add ("A device no longer in the list", "it was removed before its turn");
+    else if (object->isUpdating)
+        failures.add (*object, "a firmware update is running on it");
+    else
+        failures.add (*object, "it is not connected");
 }
 
 std::shared_ptr<BrowserDevice> ConfigurationFlows::usableBrowserDevice (const DeviceRef<ZVKDevice>& device) const

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class FailureReport;
 class UserDialogs;
 
 /** Saving one browser device's configuration to a ".SET" file and loading a ".SET" file into
@@ -66,6 +67,9 @@ private:
     void saveTo (const DeviceRef<ZVKDevice>& device, const juce::File& file);
     void loadFrom (const juce::File& file, const std::vector<DeviceRef<ZVKDevice>>& devices);
     void report (const juce::String& message);
+
+    /** Why a device that usableBrowserDevice turned down gets nothing. */
+    void addUnusable (FailureReport& failures, const DeviceRef<ZVKDevice>& device) const;
 
     /** The registry's owner of the device as a browser device that is free to talk, or null. */
     std::shared_ptr<BrowserDevice> usableBrowserDevice (const DeviceRef<ZVKDevice>& device) const;

@@ -113,16 +113,31 @@ void FirmwareUpdater::fileChosen (Batch batch, std::optional<juce::File> file)
     if (closed)
         return;
 
-    if (! file.has_value() || ! acceptImageFile (*file))
+    if (! file.has_value())
     {
         cancel (batch);
         return;
     }
 
+    juce::WeakReference<FirmwareUpdater> self (this);
+
+    checkImageFile (*file, batch, [self, batch, chosen = *file] (bool send) {
+        if (self == nullptr)
+            return;
+
+        if (send)
+            self->startThreads (batch, chosen);
+        else
+            self->cancel (batch);
+    });
+}
+
+void FirmwareUpdater::startThreads (const Batch& batch, const juce::File& file)
+{
     for (auto& r : batch)
     {
         if (auto* device = r.device.get())
-            startThread (*device, *file);
+            startThread (*device, file);
         else
             forgetDevice (nullptr);
     }

@@ -3,6 +3,7 @@
 #include "comms/DeviceRef.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
     /** "Are you sure you want to update the firmware on 2 W9's ? " */
     static juce::String confirmationText (int numDevices, const juce::String& typeName);
 
+    /** The first line of every box that tells of a failed update. */
+    static inline const juce::String failedText { " Firmware update failed" };
+
     static inline const juce::String chooserTitle { "Please select the firmware binary..." };
     static inline const juce::String chooserPatterns { "*.bin" };
 
@@ -91,8 +95,11 @@ protected:
     /** The updater's own end of a device's update (thread is null for a cancel). */
     virtual void finishDevice (ZVKDevice* device) = 0;
 
-    /** False when the file cannot be sent to this kind of device; the user has been told why. */
-    virtual bool acceptImageFile (const juce::File&) { return true; }
+    /** Looks at the chosen file before anything is sent and calls proceed with true to send it
+        to the batch, or false (the user has been told why, or said no); proceed may be called
+        later, from a box's answer.
+    */
+    virtual void checkImageFile (const juce::File&, const Batch&, std::function<void (bool)> proceed) { proceed (true); }
 
     /** Whether a thread of this updater is transferring to the device. */
     virtual bool isTransferring (const ZVKDevice& device) const = 0;
@@ -112,6 +119,7 @@ protected:
 private:
     void confirmed (Batch batch);
     void fileChosen (Batch batch, std::optional<juce::File> file);
+    void startThreads (const Batch& batch, const juce::File& file);
     void cancel (const Batch& batch);
 
     std::vector<DeviceRef<ZVKDevice>> busy;

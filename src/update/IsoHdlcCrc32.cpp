@@ -24,9 +24,14 @@ std::array<juce::uint32, 256> makeTable() noexcept
 
 juce::uint32 IsoHdlcCrc32::of (const void* bytes, size_t numBytes) noexcept
 {
+    return continued (0, bytes, numBytes);
+}
+
+juce::uint32 IsoHdlcCrc32::continued (juce::uint32 crcSoFar, const void* bytes, size_t numBytes) noexcept
+{
     static const auto table = makeTable();
     const auto* p = static_cast<const juce::uint8*> (bytes);
-    juce::uint32 crc = 0xFFFFFFFFu;
+    juce::uint32 crc = crcSoFar ^ 0xFFFFFFFFu;
 
     for (size_t i = 0; i < numBytes; ++i)
         crc = table[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);

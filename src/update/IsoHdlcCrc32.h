@@ -8,4 +8,7 @@
 struct IsoHdlcCrc32
 {
     static juce::uint32 of (const void* bytes, size_t numBytes) noexcept;
+
+    /** The CRC of the bytes that gave crcSoFar followed by these (of == continued from 0). */
+    static juce::uint32 continued (juce::uint32 crcSoFar, const void* bytes, size_t numBytes) noexcept;
 };

@@ -2,6 +2,8 @@
 
 #include "comms/LockedValueSource.h"
 #include "registry/UserDialogs.h"
+#include "update/FailureReport.h"
+#include "update/FirmwareUpdater.h"
 #include "update/FlashImage.h"
 
 UpdateBrowserFThread::UpdateBrowserFThread (const juce::File& imageFile, UserDialogs& d)
@@ -112,7 +114,7 @@ void UpdateBrowserFThread::reportEnd()
 
     // Once the program is quitting a box would only flash up; the end is logged.
     if (! (bool) result.getValue() && ! stopRequest.isRequested())
-        dialogs.showMessage ("ZVK Remote", " Firmware update failed");
+        dialogs.showMessage ("ZVK Remote", failureText (device.get()));
 
     if (auto* browser = device.get())
     {
@@ -125,4 +127,19 @@ void UpdateBrowserFThread::stopListening()
 {
     deviceSection.removeListener (this);
     deviceProgress.removeListener (this);
+}
+
+juce::String UpdateBrowserFThread::failureText (const BrowserDevice* browser) const
+{
+    FailureReport report (FirmwareUpdater::failedText);
+    const auto fileName = file.getFileName().quoted();
+
+    if (browser == nullptr)
+        report.add ("A device no longer in the list", "the update of " + fileName + " did not end");
+    else if (section.isEmpty() || section == "Update")
+        report.add (*browser, "the file " + fileName + " was not taken: it is no browser-device image, its sections do not fit its length, or the device did not answer");
+    else
+        report.add (*browser, "it stopped in \"" + section + "\" at " + juce::String (percent) + " % with the file " + fileName);
+
+    return report.getText();
 }

@@ -80,6 +80,9 @@ private:
     void stopListening();
     void reportEnd();
 
+    /** The failure box's text: its first line, the device and how far it came. */
+    juce::String failureText (const BrowserDevice* browser) const;
+
     const juce::File file;
     UserDialogs& dialogs;
     DeviceRef<BrowserDevice> device;

@@ -32,7 +32,7 @@ void UpdateFThread::start (W9Device* w9, Listener* listener)
 
 void UpdateFThread::run()
 {
-    transferW9Firmware (device, file, progress, &stopRequest, &blocksSent);
+    transferW9Firmware (device, file, progress, &stopRequest, &blocksSent, &failureReason);
 
     // The registry does not delete a device while it is updating, so the object is still
     // there unless it was gone before the transfer began.

@@ -70,6 +70,9 @@ public:
     W9Device* getDevice() const noexcept { return device.get(); }
     const juce::File& getFile() const noexcept { return file; }
 
+    /** Why a transfer that ended failed, for the user ("it stopped answering at block 10..."). */
+    juce::String getFailureReason() const { return finished.load() ? failureReason : juce::String(); }
+
     static constexpr int reportIntervalMs = 50;
 
 private:
@@ -80,6 +83,7 @@ private:
     const juce::File file;
     DeviceRef<W9Device> device;
     std::atomic<int> progress { 0 }, blocksSent { 0 };
+    juce::String failureReason;   // written by the thread before finished is set
     std::atomic<bool> finished { false };
     UpdateStopRequest stopRequest;
     bool endReported = false;

@@ -40,17 +40,23 @@ juce::String readImage (const juce::File& imageFile, std::vector<juce::uint8>& i
 }
 
 bool sendImage (const DeviceRef<W9Device>& device, const std::vector<juce::uint8>& image, std::atomic<int>& progress,
-                UpdateStopRequest* stop, std::atomic<int>* blocksSent)
+                UpdateStopRequest* stop, std::atomic<int>* blocksSent, juce::String& whyFailed)
 {
     for (int i = 0; i < W9FirmwareImage::blockCount; ++i)
     {
         if (UpdateStopRequest::stopHere (stop))
+        {
+            whyFailed = "it was stopped between two blocks as the program quit (" + juce::String (i) + " blocks taken)";
             return false;
+        }
 
         auto* w9 = device.get();
 
         if (w9 == nullptr || ! w9->writeFirmwareBlock (i, image.data() + (size_t) i * W9FirmwareImage::blockBytes))
+        {
+            whyFailed = "it stopped answering at block " + juce::String (i) + " of 0 to " + juce::String (W9FirmwareImage::blockCount - 1) + " (" + juce::String (i) + " blocks taken); the W9 holds part of an image";
             return false;
+        }
 
         if (blocksSent != nullptr)
             *blocksSent = i + 1;
@@ -75,24 +81,33 @@ juce::String whyW9FirmwareFileIsUnusable (const juce::File& imageFile)
 }
 
 void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile, std::atomic<int>& progress,
-                         UpdateStopRequest* stop, std::atomic<int>* blocksSent)
+                         UpdateStopRequest* stop, std::atomic<int>* blocksSent, juce::String* whyFailed)
 {
     progress = 0;
     bool failed = true;
+    juce::String why ("it was not in its update mode; nothing was sent");
 
     if (auto* w9 = device.get(); w9 != nullptr && w9->isInUpdateMode)
     {
         w9->isUpdating = true;
         std::vector<juce::uint8> image;
 
-        if (readImage (imageFile, image).isEmpty())
-            failed = ! sendImage (device, image, progress, stop, blocksSent);
+        if (const auto problem = readImage (imageFile, image); problem.isEmpty())
+            failed = ! sendImage (device, image, progress, stop, blocksSent, why);
+        else
+            why = "the file " + imageFile.getFileName().quoted() + " " + problem + "; nothing was sent";
     }
 
     if (auto* w9 = device.get())
         w9->isUpdating = false;
     else
+    {
         failed = true;
+        why = "the device was removed from the list during the update";
+    }
+
+    if (failed && whyFailed != nullptr)
+        *whyFailed = why;
 
     progress = failed ? -2 : -1;
 }

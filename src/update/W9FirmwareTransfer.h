@@ -34,8 +34,9 @@ juce::String whyW9FirmwareFileIsUnusable (const juce::File& imageFile);
 
     stop, if given, is looked at before each block: a block is sent whole or not at all (the
     W9 checks each block on its own), so a transfer asked to stop ends between two blocks, at
-    -2. blocksSent, if given, counts the blocks the device has taken.
+    -2. blocksSent, if given, counts the blocks the device has taken. whyFailed, if given,
+    receives why a failed transfer stopped ("it stopped answering at block 10 ...").
 */
 void transferW9Firmware (const DeviceRef<W9Device>& device, const juce::File& imageFile,
                          std::atomic<int>& progress, UpdateStopRequest* stop = nullptr,
-                         std::atomic<int>* blocksSent = nullptr);
+                         std::atomic<int>* blocksSent = nullptr, juce::String* whyFailed = nullptr);

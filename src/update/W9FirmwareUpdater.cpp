@@ -1,7 +1,9 @@
 #include "update/W9FirmwareUpdater.h"
 
 #include "registry/UserDialogs.h"
+#include "update/FailureReport.h"
 #include "update/W9FirmwareTransfer.h"
+#include "update/W9ImageCheck.h"
 
 W9FirmwareUpdater::W9FirmwareUpdater (UserDialogs& d, UpdateFThread::Listener& r)
     : FirmwareUpdater (d), registry (r)
@@ -38,15 +40,39 @@ void W9FirmwareUpdater::startThread (ZVKDevice& device, const juce::File& imageF
     thread->start (w9, &registry);
 }
 
-bool W9FirmwareUpdater::acceptImageFile (const juce::File& imageFile)
+void W9FirmwareUpdater::checkImageFile (const juce::File& imageFile, const Batch& batch, std::function<void (bool)> proceed)
 {
-    const auto problem = whyW9FirmwareFileIsUnusable (imageFile);
+    const auto check = W9ImageCheck::of (imageFile);
 
-    if (problem.isEmpty())
-        return true;
+    if (check.verdict == W9ImageCheck::Verdict::send)
+    {
+        proceed (true);
+        return;
+    }
 
-    dialogs.showMessage ("ZVK Remote", "The file " + imageFile.getFileName().quoted() + " " + problem + ". Nothing was sent to the device.");
-    return false;
+    if (check.verdict == W9ImageCheck::Verdict::refuse)
+    {
+        FailureReport report (failedText);
+
+        for (auto& r : batch)
+            if (auto* device = r.device.get())
+                report.add (*device, "the file " + check.facts.describe() + " was refused. " + check.reason);
+
+        report.addNote ("Nothing was sent to the device.");
+        dialogs.showMessage ("ZVK Remote", report.getText());
+        proceed (false);
+        return;
+    }
+
+    juce::StringArray devices;
+
+    for (auto& r : batch)
+        if (auto* device = r.device.get())
+            devices.add ("  " + FailureReport::describe (*device));
+
+    dialogs.askTwoButtons ("ZVK Remote",
+                           "Send " + check.facts.describe() + " to these W9s?\n" + devices.joinIntoString ("\n") + "\n\n" + check.reason,
+                           "Send", "Cancel", std::move (proceed));
 }
 
 void W9FirmwareUpdater::finishDevice (ZVKDevice* device)

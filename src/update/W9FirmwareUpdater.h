@@ -43,8 +43,10 @@ protected:
     void finishDevice (ZVKDevice* device) override;
     bool isTransferring (const ZVKDevice& device) const override;
 
-    /** A file shorter than one whole image is refused before anything is sent. */
-    bool acceptImageFile (const juce::File& imageFile) override;
+    /** What is plainly not a W9 image is refused before anything is sent; a file of another
+        size than one image is asked about.
+    */
+    void checkImageFile (const juce::File& imageFile, const Batch& batch, std::function<void (bool)> proceed) override;
 
 private:
     void handleAsyncUpdate() override;

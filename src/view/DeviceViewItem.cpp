@@ -6,8 +6,11 @@
 #include "registry/UserDialogs.h"
 #include "view/DeviceViewEditor.h"
 #include "view/DeviceViewPropertyEditor.h"
+#include "view/FirmwareUpdateQuestion.h"
 #include "view/MenuPresenter.h"
 #include "view/RowIcons.h"
+
+#include <algorithm>
 
 using namespace DeviceIds;
 
@@ -26,7 +29,8 @@ enum MenuItems
 {
     updateFirmwareItem = 1,
     loadConfigurationItem = 2,
-    saveConfigurationItem = 3
+    saveConfigurationItem = 3,
+    clearUpdateFailedItem = 4
 };
 
 bool isBusy (const juce::ValueTree& node)
@@ -83,6 +87,10 @@ void requestOnDevices (juce::ValueTree root, const juce::StringArray& macAddress
 
             case saveConfigurationItem:
                 device.setProperty (DeviceSaveConfig_RO, true, nullptr);
+                break;
+
+            case clearUpdateFailedItem:
+                device.removeProperty (DeviceUpdateFailed_RO, nullptr);
                 break;
         }
     }
@@ -386,7 +394,8 @@ void DeviceView::Item::mouseDown (const juce::MouseEvent& e)
 
 void DeviceView::Item::itemClicked (const juce::MouseEvent& e)
 {
-    if ((bool) node[Online_RO] && ! busy && e.mods.isRightButtonDown())
+    // A failed update's mark can be dealt with while the device is away.
+    if (((bool) node[Online_RO] || (bool) node[DeviceUpdateFailed_RO]) && ! busy && e.mods.isRightButtonDown())
         showContextMenu();
 }
 
@@ -400,8 +409,9 @@ void DeviceView::Item::showContextMenu()
         sameType = sameType && item->node.getType() == selection.getFirst()->node.getType();
 
     juce::PopupMenu menu;
+    const bool online = node[Online_RO];
 
-    if (sameType && isDeviceNode (node) && ! node.hasProperty (DeviceUpdateProgress_RO))
+    if (online && sameType && isDeviceNode (node) && ! node.hasProperty (DeviceUpdateProgress_RO))
     {
         menu.addItem (updateFirmwareItem, "Update Firmware");
 
@@ -414,6 +424,11 @@ void DeviceView::Item::showContextMenu()
         }
     }
 
+    const bool anyFailed = std::any_of (selection.begin(), selection.end(), [] (const Item* item) { return (bool) item->node[DeviceUpdateFailed_RO]; });
+
+    if (anyFailed && isDeviceNode (node))
+        menu.addItem (clearUpdateFailedItem, "Clear Update Failed Mark");
+
     if (menu.getNumItems() == 0)
         return;
 
@@ -421,26 +436,37 @@ void DeviceView::Item::showContextMenu()
     // this item nor the nodes it showed belong to the tree any more: the answer finds the
     // chosen devices again by their MAC texts in whatever tree the editor shows by then.
     juce::StringArray chosen;
+    juce::Array<juce::ValueTree> chosenNodes;
 
     for (auto* item : selection)
+    {
         if (isDeviceNode (item->node))
+        {
             chosen.add (item->node[MacAddress].toString());
+            chosenNodes.add (item->node);
+        }
+    }
 
     const auto clicked = node[MacAddress].toString();
     juce::Component::SafePointer<Editor> editor (&owner);
 
-    auto askThenRequest = [editor, chosen] (MenuItems choice) {
+    // A W9's question says that it leaves the air at once, and which ones do.
+    const auto updateQuestion = FirmwareUpdateQuestion::text (chosenNodes);
+
+    auto askThenRequest = [editor, chosen, updateQuestion] (MenuItems choice) {
         if (editor == nullptr)
             return;
 
-        editor->getDialogs().askTwoButtons ("ZVK Remote", "Are you sure ?", "OK", "Cancel",
+        const auto question = choice == updateFirmwareItem ? updateQuestion : juce::String ("Are you sure ?");
+
+        editor->getDialogs().askTwoButtons ("ZVK Remote", question, "OK", "Cancel",
                                             [editor, chosen, choice] (bool confirmed) {
                                                 if (confirmed && editor != nullptr)
                                                     requestOnDevices (editor->getRoot(), chosen, choice);
                                             });
     };
 
-    owner.getMenus().showMenu (menu, 130, [askThenRequest, editor, clicked] (int choice) {
+    owner.getMenus().showMenu (menu, 130, [askThenRequest, editor, clicked, chosen] (int choice) {
         switch (choice)
         {
             case updateFirmwareItem: askThenRequest (updateFirmwareItem); break;
@@ -449,6 +475,11 @@ void DeviceView::Item::showContextMenu()
             case saveConfigurationItem:
                 if (editor != nullptr)
                     requestOnDevices (editor->getRoot(), juce::StringArray (clicked), saveConfigurationItem);
+                break;
+
+            case clearUpdateFailedItem:
+                if (editor != nullptr)
+                    requestOnDevices (editor->getRoot(), chosen, clearUpdateFailedItem);
                 break;
 
             default: break;

@@ -49,7 +49,7 @@ SortTermControls::~SortTermControls()
 
 void SortTermControls::layOut (int contentWidth)
 {
-    const int x0 = juce::jmax (contentWidth - 400, 118);
+    const int x0 = juce::jmax (contentWidth - 400, 154);   // right of the four toolbar buttons
 
     for (int i = 0; i < SortTerms::numTerms; ++i)
     {

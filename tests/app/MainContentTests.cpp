@@ -2,6 +2,7 @@
 #include "app/GuiTestHelpers.h"
 #include "app/MainContentTestFixture.h"
 #include "app/PrefsDialog.h"
+#include "registry/LoopbackUdp.h"
 #include "view/DeviceViewEditor.h"
 
 using namespace DeviceIds;
@@ -25,10 +26,10 @@ TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndW
 {
     // clang-format off
     const struct { int width; int x0; } cases[] = {
-        { 400,  118 },      // narrow: the controls start right of the three buttons
-        { 517,  118 },
-        { 518,  118 },
-        { 519,  119 },
+        { 400,  154 },      // narrow: the controls start right of the four buttons
+        { 553,  154 },
+        { 554,  154 },
+        { 555,  155 },
         { 1200, 800 },      // wide: the controls keep 400 pixels from the right edge
     };
     // clang-format on
@@ -42,6 +43,7 @@ TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndW
         EXPECT_EQ (content->getAboutButton().getBounds(), juce::Rectangle<int> (6, 4, 24, 24));
         EXPECT_EQ (content->getSettingsButton().getBounds(), juce::Rectangle<int> (42, 4, 24, 24));
         EXPECT_EQ (content->getAddButton().getBounds(), juce::Rectangle<int> (78, 4, 24, 24));
+        EXPECT_EQ (content->getSearchButton().getBounds(), juce::Rectangle<int> (114, 4, 24, 24));
 
         auto& controls = content->getSortTermControls();
 
@@ -61,6 +63,7 @@ TEST_F (MainContentLayoutTest, ToolbarButtonsCarryTheirNamesTooltipsAndIcons)
         { content->getAddButton(),      "Add",      "Add Device" },
         { content->getAboutButton(),    "About",    "About" },
         { content->getSettingsButton(), "Settings", "Settings" },
+        { content->getSearchButton(),   "Search Again", "Search Again (F5): ask every device on the network to answer now" },
     };
     // clang-format on
 
@@ -164,4 +167,62 @@ TEST_F (MainContentLayoutTest, AddOpensTheAddDeviceDialogAndCancelChangesNothing
 
     EXPECT_TRUE (dialogs.shown.empty());
     EXPECT_EQ (registry().getRegistryTree().getNumChildren(), 0);
+}
+
+//==============================================================================
+TEST_F (MainContentLayoutTest, SearchAgainSendsTheRequestNowAndIsGreyedWhileBroadcastIsOff)
+{
+    // A stand-in for the network: the request goes to this address, on the discovery port.
+    const auto listenAt = zvktest::processLoopbackAddress (60);
+    auto options = loopbackOptions();
+    options.broadcastAddress = listenAt;
+    content.reset();
+    start (options);
+    content->setSize (600, 300);
+
+    auto* discovery = registry().getDiscovery();
+    ASSERT_NE (discovery, nullptr);
+    zvktest::LoopbackUdp network (listenAt, discovery->getPort());
+    ASSERT_TRUE (network.bound);
+
+    // The first request, sent by itself once.
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return network.receive (20) == "D"; }, 3000));
+    zvktest::pumpFor (300);
+    EXPECT_EQ (network.receive (50), "");
+
+    auto& button = content->getSearchButton();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> ask;
+    } ways[] = {
+        { "button", [&] { button.triggerClick(); } },
+        { "key", [&] { content->keyPressed (MainContentComponent::searchAgainKey); } },
+    };
+
+    for (bool broadcasting : { true, false, true })
+    {
+        registry().getSettings().getTree().setProperty (DoUDPBroadcast, broadcasting, nullptr);
+        zvktest::pumpFor (50);
+
+        // Switching broadcasting on searches by itself; that request is not the one tested.
+        while (network.receive (100) == "D")
+            zvktest::pumpFor (10);
+
+        EXPECT_EQ (button.isEnabled(), broadcasting);
+        EXPECT_EQ (button.getTooltip(), broadcasting ? MainContentComponent::searchTooltip : MainContentComponent::searchOffTooltip);
+
+        for (auto& way : ways)
+        {
+            SCOPED_TRACE (juce::String (way.name) + (broadcasting ? " on" : " off"));
+            way.ask();
+            zvktest::pumpFor (50);
+            EXPECT_EQ (network.receive (broadcasting ? 2000 : 300), broadcasting ? "D" : "");
+            EXPECT_EQ (network.receive (50), "");   // once
+        }
+
+        zvktest::saveScreenshot (content->createComponentSnapshot ({ 0, 0, 300, 32 }),
+                                 broadcasting ? "toolbar-search-on" : "toolbar-search-off");
+    }
 }

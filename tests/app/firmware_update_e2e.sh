@@ -158,7 +158,7 @@ if [ -n "${SIGTERM_AT_BLOCK:-}" ]; then
     last="$(ask_simulator_at "$SIMNET_DEV" 7000 "requests 0 1" lines | tail -n 1)"
     [ "$last" = "set update mode 0" ] || fail "the W9 was not told to leave its update mode last (it heard: $last)"
 
-    grep -q "Msg=\"Firmware update stopped after $blocks of 95 blocks: the program quit\"" "$folder/"RemoteLog_*.xml \
+    grep -q "Msg=\"Firmware update stopped after $blocks of 95 blocks: the program quit (w9.bin, CRC-32 " "$folder/"RemoteLog_*.xml \
         || fail "the log does not say how the update ended"
     python3 - "$folder/ZVKRemote.xml" << 'PY' || fail "the W9 is not stored as a failed update out of its update mode"
 import sys

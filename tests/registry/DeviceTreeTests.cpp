@@ -393,6 +393,41 @@ TEST_F (DeviceTreeTest, RequestForOfflineDeviceStaysOnTheNode)
     EXPECT_TRUE (tree.findDeviceNode ("00-00-00-00-00-10").hasProperty (DeviceWantsLoadConfig_RO));
 }
 
+TEST_F (DeviceTreeTest, AFailedUpdateMarkClearedOnAnOfflineDeviceStaysClearedAcrossRestarts)
+{
+    const juce::String mac ("00-00-00-00-00-11");
+
+    {
+        DeviceTree tree (dialogs);
+        auto known = juce::ValueTree (W9);
+        known.setProperty (MacAddress, mac, nullptr);
+        known.setProperty (DeviceName, "Studio A", nullptr);
+        known.setProperty (DeviceUpdateFailed_RO, true, nullptr);
+        tree.getRegistryTree().appendChild (known, nullptr);
+        tree.rebuildDisplayTree();
+        tree.saveDevices();
+
+        auto node = tree.findDisplayNode (mac);
+        ASSERT_TRUE (node.isValid());
+        EXPECT_FALSE ((bool) node[Online_RO]);
+        EXPECT_TRUE ((bool) node[DeviceUpdateFailed_RO]);
+
+        node.removeProperty (DeviceUpdateFailed_RO, nullptr);
+        EXPECT_FALSE (tree.findDeviceNode (mac).hasProperty (DeviceUpdateFailed_RO));
+
+        ASSERT_TRUE (zvktest::pumpUntil ([&] {
+            auto stored = storedXml();
+            auto* e = stored != nullptr ? storedDevice (*stored, mac) : nullptr;
+            return e != nullptr && ! e->hasAttribute ("DeviceUpdateFailed_RO");
+        },
+                                         3000));
+    }
+
+    DeviceTree again (dialogs);
+    EXPECT_TRUE (again.findDeviceNode (mac).isValid());
+    EXPECT_FALSE (again.findDeviceNode (mac).hasProperty (DeviceUpdateFailed_RO));
+}
+
 //==============================================================================
 TEST_F (DeviceTreeTest, ResetAnsweredNoKeepsDevicesAndIsNeverStored)
 {

@@ -317,11 +317,14 @@ TEST_F (SupervisionTest, DeviceThatChangesItsAddressKeepsItsNode)
     EXPECT_NE (after, before);
     EXPECT_EQ (after->getIPAddress(), juce::String (address (21)));
 
+    // Online at the old address, offline there, online at the new one.
     const auto entries = logEntries();
-    ASSERT_EQ (entries.size(), 2u);
+    ASSERT_EQ (entries.size(), 3u);
     EXPECT_EQ (entries[0].ip, juce::String (address (11)));
-    EXPECT_EQ (entries[1].ip, juce::String (address (21)));
-    EXPECT_EQ (entries[1].mac, mac (11));
+    EXPECT_EQ (entries[1].message, "Went offline");
+    EXPECT_EQ (entries[1].ip, juce::String (address (11)));
+    EXPECT_EQ (entries[2].ip, juce::String (address (21)));
+    EXPECT_EQ (entries[2].mac, mac (11));
 }
 
 TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickAndComesBackByItself)
@@ -366,6 +369,54 @@ TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickAndComesB
         EXPECT_TRUE (isOnline (11));
 
         EXPECT_EQ (simulator->getViolationCount(), 0);
+    }
+}
+
+TEST_F (SupervisionTest, DeviceThatFallsSilentIsLoggedOfflineOnceAndOnlineAgainWhenItReturns)
+{
+    // A device that refuses its connection and one that keeps it but stops answering.
+    for (const std::string fault : { "refuse", "silent" })
+    {
+        SCOPED_TRACE (fault);
+        tree.reset();
+        simulator.reset();
+        tcpPort = udpPort = 0;
+        config.programFolder().deleteRecursively();
+
+        addDevice ("w9", 11);
+        addDevice ("browser", 12);
+        start();
+        ASSERT_TRUE (waitOnline ({ 11, 12 }));
+
+        command ("fault 0 " + fault);
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! isOnline (11); }, 5000));
+
+        // Several more rounds of polls that go unanswered.
+        zvktest::pumpFor (1600);
+        EXPECT_FALSE (isOnline (11));
+
+        command ("fault 0 none");
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (11); }, 30000));
+        zvktest::pumpFor (600);
+
+        std::vector<juce::String> seen;
+
+        for (auto& e : logEntries())
+        {
+            if (e.mac != mac (11))
+                continue;
+
+            seen.push_back (e.message);
+
+            if (e.message == "Went offline")
+            {
+                EXPECT_EQ (e.level, "2");
+            }
+        }
+
+        EXPECT_EQ (seen, (std::vector<juce::String> { "Came online", "Went offline", "Came online" }));
+        EXPECT_EQ (count (mac (12), "Went offline"), 0);
+        EXPECT_TRUE (isOnline (12));
     }
 }
 
@@ -782,12 +833,15 @@ TEST_F (SupervisionTest, DeviceSilencedThenOffTheNetworkComesBackByItselfAndIsLo
     command ("fault 0 none");
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (12); }, 30000));
 
+    // Came online, went offline once, came online again.
     const auto entries = logEntries();
-    ASSERT_EQ (entries.size(), 2u);
-    EXPECT_EQ (entries[1].message, "Came online");
-    EXPECT_EQ (entries[1].mac, mac (12));
-    EXPECT_EQ (entries[1].ip, juce::String (address (12)));
-    EXPECT_EQ (entries[1].name, "Returning");
+    ASSERT_EQ (entries.size(), 3u);
+    EXPECT_EQ (entries[1].message, "Went offline");
+    EXPECT_EQ (entries[1].level, "2");
+    EXPECT_EQ (entries[2].message, "Came online");
+    EXPECT_EQ (entries[2].mac, mac (12));
+    EXPECT_EQ (entries[2].ip, juce::String (address (12)));
+    EXPECT_EQ (entries[2].name, "Returning");
     EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 1);
 }
 

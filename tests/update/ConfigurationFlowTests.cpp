@@ -152,6 +152,17 @@ protected:
         return list;
     }
 
+    /** The first line of every message: the box's own text, before the devices and reasons. */
+    juce::StringArray firstLines() const
+    {
+        juce::StringArray list;
+
+        for (auto& m : messages())
+            list.add (m.upToFirstOccurrenceOf ("\n", false, false));
+
+        return list;
+    }
+
     void requestLoad (const juce::StringArray& macs)
     {
         for (auto& mac : macs)
@@ -208,7 +219,14 @@ TEST_F (ConfigurationFlow, OneFailedDeviceMakesTheMessageTheErrorWhileTheOthersS
     requestLoad (macs);
     ASSERT_TRUE (awaitTransfers());
 
-    EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" });
+    EXPECT_EQ (firstLines(), juce::StringArray { "Error loading configuration" });
+
+    // Only the device that failed is named, with why (the simulated devices share one address).
+    ASSERT_EQ (messages().size(), 1);
+    const auto lines = juce::StringArray::fromLines (messages()[0]);
+    ASSERT_EQ (lines.size(), 3) << messages()[0];
+    EXPECT_EQ (lines[1], "");
+    EXPECT_TRUE (lines[2].endsWith ("(" + tree->getDevice (macs[1])->getIPAddress() + "): it is not connected")) << messages()[0];
 
     for (auto d : { a, c })
     {
@@ -237,10 +255,20 @@ TEST_F (ConfigurationFlow, FilesThatCannotLoadSendNothingAndSayWhy)
         file ("long.SET", juce::String (header) + "\nName=Fine\n" + longLine + "\n"),
         folder.getChildFile ("missing.SET"),
     };
+
+    // Why, as the box tells it for each device.
+    const char* reasons[] =
+    {
+        "the file \"CONFIG.TXT\" is no configuration file (its name does not end in .SET)",
+        "the file \"wrong.SET\" does not open with the line \"# NQP4 Configuration File\"",
+        "line 3 of \"long.SET\" holds 50 bytes, more than the 49 a line may hold",
+        "the file \"missing.SET\" could not be read",
+    };
     // clang-format on
 
-    for (const auto& f : files)
+    for (size_t i = 0; i < std::size (files); ++i)
     {
+        const auto& f = files[i];
         clearRecords (a);
         clearRecords (b);
         dialogs.shown.clear();
@@ -248,7 +276,11 @@ TEST_F (ConfigurationFlow, FilesThatCannotLoadSendNothingAndSayWhy)
         requestLoad (macs);
         ASSERT_TRUE (awaitTransfers());
 
-        EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" }) << f.getFileName();
+        EXPECT_EQ (firstLines(), juce::StringArray { "Error loading configuration" }) << f.getFileName();
+
+        for (auto& mac : macs)
+            EXPECT_TRUE (messages()[0].contains ("(" + tree->getDevice (mac)->getIPAddress() + "): " + reasons[i] + "; nothing was sent"))
+                << messages()[0];
 
         // Answered requests prove nothing else reached the devices before them.
         for (auto d : { a, b })
@@ -404,7 +436,8 @@ TEST_F (ConfigurationFlow, AFailedDeviceReadWritesNoFileAndSaysSo)
     nodeA.setProperty (DeviceSaveConfig_RO, true, nullptr);
     ASSERT_TRUE (awaitTransfers());
 
-    EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" });
+    EXPECT_EQ (firstLines(), juce::StringArray { "Error loading configuration" });
+    EXPECT_TRUE (messages()[0].contains ("did not hand out its whole configuration")) << messages()[0];
     EXPECT_FALSE (target.exists());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
@@ -439,7 +472,7 @@ TEST_F (ConfigurationFlow, ADeviceReplacedWhileTheChooserIsOpenCountsAsFailed)
 
     EXPECT_FALSE (target.exists());
     ASSERT_EQ (late.count ("message"), 1);
-    EXPECT_EQ (late.shown.back().message, "Error loading configuration");
+    EXPECT_EQ (late.shown.back().message.upToFirstOccurrenceOf ("\n", false, false), "Error loading configuration");
 }
 
 TEST_F (ConfigurationFlow, ANameWithoutTheExtensionGetsItAndAnExistingFileIsAskedAbout)
@@ -488,7 +521,7 @@ TEST_F (ConfigurationFlow, ASaveFromASilentDeviceDoesNotHoldTheMessageThread)
     EXPECT_TRUE (postedMessageRunsBeforeTheResult());
 
     ASSERT_TRUE (awaitTransfers());
-    EXPECT_EQ (messages(), juce::StringArray { "Error loading configuration" });
+    EXPECT_EQ (firstLines(), juce::StringArray { "Error loading configuration" });
     EXPECT_FALSE (target.exists());
 }
 

@@ -2,7 +2,9 @@
 
 #include "FirmwareImageMaker.h"
 
+#include "update/FirmwareFileFacts.h"
 #include "update/FirmwareUpdater.h"
+#include "update/IsoHdlcCrc32.h"
 #include "update/W9FirmwareTransfer.h"
 
 #include <linux/capability.h>
@@ -227,6 +229,124 @@ TEST_F (UpdateFlowTest, AW9ImageThatCannotBeUsedIsRefusedWithWhatIsWrongWithIt)
     ::chmod (unreadable.getFullPathName().toRawUTF8(), 0600);
 }
 
+namespace
+{
+/** Every entry's message in the event log, one a line. */
+juce::String eventLogText (DeviceTree& tree)
+{
+    tree.getEventLog().waitUntilWritten();
+    juce::StringArray messages;
+
+    if (auto root = juce::parseXML (tree.getEventLog().getFile()))
+        for (auto* device : root->getChildIterator())
+            for (auto* entry : device->getChildIterator())
+                messages.add (entry->getStringAttribute ("Msg"));
+
+    return messages.joinIntoString ("\n");
+}
+
+std::vector<uint8_t> filled (size_t size, uint8_t value)
+{
+    return std::vector<uint8_t> (size, value);
+}
+}
+
+TEST_F (UpdateFlowTest, W9TakesOnlyWhatCouldBeAW9ImageAndAsksAboutAnotherSize)
+{
+    const auto a = addDevice ("w9", 11, "fw=1.4.7,newfw=1.5.0");
+    startAndWait ({ 11 });
+
+    const auto image = (size_t) W9FirmwareImage::imageBytes;
+
+    auto browserImage = fwimage::browserImage ({ fwimage::rawSection (5, fwimage::randomBytes (40000, 7)) });
+    browserImage.resize (image, 0x5a);
+
+    enum Outcome
+    {
+        refused,
+        asked,
+        sent
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Outcome outcome;
+        const char* why;   // in the box that refuses or asks
+    };
+
+    const Case cases[] = {
+        { "browser image", browserImage, refused, "browser device" },
+        { "all 0xFF", filled (image, 0xff), refused, "all 0xFF" },
+        { "all zero", filled (image, 0x00), refused, "all 0x00" },
+        { "short", fwimage::randomBytes (image - 1, 3), refused, "too few" },
+        { "long", fwimage::randomBytes (image + 4096, 4), asked, "only its first 389120 bytes" },
+        { "right size", fwimage::randomBytes (image, 5), sent, nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = imageFile.getFile().getSiblingFile (juce::String ("w9 ") + c.name + ".bin");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto crc = FirmwareFileFacts::crcText (IsoHdlcCrc32::of (c.bytes.data(), c.bytes.size()));
+
+        dialogs.shown.clear();
+        clearRecords (a);
+        request (11);
+        ASSERT_TRUE (pumpRediscovering ([&] { return dialogs.count ("question") >= 1; }));
+
+        dialogs.fileAnswers = { file };
+        dialogs.answer (true);
+
+        if (c.outcome == refused)
+        {
+            const auto messages = dialogs.messages();
+            ASSERT_EQ (messages.size(), 1u);
+            const auto lines = juce::StringArray::fromLines (messages[0]);
+            EXPECT_EQ (lines[0], FirmwareUpdates::failedText) << messages[0];
+            EXPECT_TRUE (messages[0].contains (FirmwareFileFacts::of (file).describe())) << messages[0];
+            EXPECT_TRUE (messages[0].contains (c.why)) << messages[0];
+            EXPECT_TRUE (messages[0].contains ("(" + juce::String (address (11)) + ")")) << messages[0];
+        }
+        else if (c.outcome == asked)
+        {
+            ASSERT_EQ (dialogs.count ("question"), 2);
+            const auto question = dialogs.shown.back().message;
+            EXPECT_TRUE (question.contains (file.getFileName())) << question;
+            EXPECT_TRUE (question.contains (juce::String ((int) c.bytes.size()) + " bytes")) << question;
+            EXPECT_TRUE (question.contains ("CRC-32 " + crc)) << question;
+            EXPECT_TRUE (question.contains (c.why)) << question;
+            EXPECT_TRUE (dialogs.messages().empty());
+            dialogs.answer (false);
+        }
+
+        if (c.outcome != sent)
+        {
+            // Nothing went out, and the W9 was sent back on air.
+            EXPECT_TRUE (awaitUpdateModeRequests (a, { 1, 0 })) << ::testing::PrintToString (updateModeRequests (a));
+            EXPECT_EQ (countCommand (a, 0x03) + countCommand (a, 0x01), 0);
+            EXPECT_EQ (updates().getW9Updater().getNumThreads(), 0);
+            EXPECT_FALSE (node (11).hasProperty (DeviceUpdateComplete_RO));
+            ASSERT_TRUE (pumpRediscovering ([&] { return ! (bool) node (11)[DeviceInUpdateMode_RO] && ! node (11).hasProperty (DeviceUpdateProgress_RO); }));
+            continue;
+        }
+
+        EXPECT_EQ (dialogs.count ("question"), 1);
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return node (11).hasProperty (DeviceUpdateComplete_RO) || (bool) node (11)[DeviceUpdateFailed_RO]; }, 90000));
+        EXPECT_TRUE (node (11).hasProperty (DeviceUpdateComplete_RO));
+        simulator->withDevice (a, [] (devsim::SimulatedDevice& d) { EXPECT_EQ (d.w9Loader.blocksGood, 95); });
+
+        EXPECT_TRUE (eventLogText (*tree).contains ("Firmware update complete (" + file.getFileName() + ", CRC-32 " + crc + ")"))
+            << eventLogText (*tree);
+
+        // Back on air with its new firmware: the log says from which version to which.
+        ASSERT_TRUE (pumpRediscovering ([&] { return eventLogText (*tree).contains ("Firmware version"); }, 20000));
+        EXPECT_TRUE (eventLogText (*tree).contains ("Firmware version 1.4.7 -> 1.5.0")) << eventLogText (*tree);
+    }
+}
+
 TEST_F (UpdateFlowTest, BrowserUpdateThatFailsIsToldAndMarked)
 {
     const auto b = addDevice ("browser", 11);
@@ -238,7 +358,10 @@ TEST_F (UpdateFlowTest, BrowserUpdateThatFailsIsToldAndMarked)
 
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return (bool) node (11)[DeviceUpdateFailed_RO]; }, 10000));
 
-    EXPECT_EQ (dialogs.messages(), std::vector<juce::String> { FirmwareUpdates::failedText });
+    const auto messages = dialogs.messages();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (juce::StringArray::fromLines (messages[0])[0], FirmwareUpdates::failedText);
+    EXPECT_TRUE (messages[0].contains ("(" + juce::String (address (11)) + "): the file " + imageFile.getFile().getFileName().quoted() + " was not taken")) << messages[0];
     EXPECT_FALSE (node (11).hasProperty (DeviceUpdateProgress_RO));
     EXPECT_FALSE (node (11).hasProperty (DeviceUpdateSection_RO));
     EXPECT_TRUE ((bool) node (11)[DeviceInUpdateMode_RO]);
@@ -280,6 +403,11 @@ TEST_F (UpdateFlowTest, TwoW9sTakeTheirImagesSideBySideAndReadComplete)
 
     const auto image = writeImage (W9FirmwareImage::imageBytes + 100);   // the tail is not sent
     dialogs.fileAnswers = { image };
+    dialogs.answer (true);
+
+    // A file of another size than one image is sent only once the user agrees.
+    ASSERT_EQ (dialogs.count ("question"), 2);
+    EXPECT_EQ (updates().getW9Updater().getNumThreads(), 0);
     dialogs.answer (true);
     EXPECT_EQ (updates().getW9Updater().getNumThreads(), 2);
 
@@ -356,7 +484,14 @@ TEST_F (UpdateFlowTest, W9ThatStopsAnsweringInBlockTenFailsVisiblyAtNinePercent)
 
     EXPECT_EQ (highest, 9);
     simulator->withDevice (a, [] (devsim::SimulatedDevice& d) { EXPECT_EQ (d.w9Loader.blocksGood, 10); });
-    EXPECT_EQ (dialogs.messages(), std::vector<juce::String> { FirmwareUpdates::failedText });
+
+    // The box opens with the failure and says which W9 stopped where.
+    const auto messages = dialogs.messages();
+    ASSERT_EQ (messages.size(), 1u);
+    const auto lines = juce::StringArray::fromLines (messages[0]);
+    EXPECT_EQ (lines[0], FirmwareUpdates::failedText);
+    EXPECT_TRUE (messages[0].contains (juce::String (address (11)))) << messages[0];
+    EXPECT_TRUE (messages[0].contains ("stopped answering at block 10 ")) << messages[0];
     EXPECT_FALSE (node (11).hasProperty (DeviceUpdateComplete_RO));
     EXPECT_FALSE (node (11).hasProperty (DeviceUpdateProgress_RO));
     EXPECT_FALSE (device (11)->isUpdating.load());
@@ -673,7 +808,8 @@ TEST_F (UpdateFlowTest, QuittingDuringABrowserFlashStopsItOnlyWhileTheImageIsSta
 
         const auto entries = logEntriesOf (logFile, mac (c.host));
         ASSERT_FALSE (entries.empty());
-        EXPECT_EQ (entries.back().second, c.finishes ? "Firmware update complete" : "Firmware update stopped before the new image was complete: the program quit");
+        const juce::String ended (c.finishes ? "Firmware update complete" : "Firmware update stopped before the new image was complete: the program quit");
+        EXPECT_EQ (entries.back().second, ended + " (" + FirmwareFileFacts::of (imageFile.getFile()).nameAndCrc() + ")");
         EXPECT_EQ (entries.back().first, c.finishes ? 1 : 2);
 
         const auto stored = storedNodeOf (config.programFolder().getChildFile ("ZVKRemote.xml"), mac (c.host));

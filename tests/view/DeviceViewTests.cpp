@@ -619,6 +619,105 @@ TEST_F (DeviceViewTest, ConfirmedFirmwareUpdateIsRequestedOnEverySelectedDevice)
     EXPECT_FALSE (b2.hasProperty (DeviceWantsUpdate_RO));
 }
 
+TEST_F (DeviceViewTest, FirmwareQuestionForW9sNamesThemAndSaysTheAudioStopsNow)
+{
+    auto w1 = add (W9, "00-00-00-00-00-01", "Studio A");
+    w1.setProperty (IPAddress, "10.238.0.12", nullptr);
+    auto w2 = add (W9, "00-00-00-00-00-02", "Studio B");
+    w2.setProperty (IPAddress, "10.238.0.13", nullptr);
+    show();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::ValueTree> selection;
+        std::vector<const char*> named, notNamed;
+    };
+
+    const Case cases[] = {
+        { "one", { w1 }, { "Studio A (10.238.0.12)" }, { "Studio B" } },
+        { "two", { w1, w2 }, { "Studio A (10.238.0.12)", "Studio B (10.238.0.13)" }, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.shown.clear();
+        tree().clearSelectedItems();
+
+        for (auto& n : c.selection)
+            item (n)->setSelected (true, false);
+
+        menus.choices = { 1 };
+        dialogs.twoButtonAnswers = { false };
+        rightClick (c.selection.front());
+        settle();
+
+        ASSERT_EQ (dialogs.count ("question"), 1);
+        const auto message = dialogs.shown[0].message;
+        const auto lines = juce::StringArray::fromLines (message);
+
+        EXPECT_EQ (lines[0], "Are you sure ?") << message;
+        EXPECT_TRUE (message.contains ("update mode now")) << message;
+        EXPECT_TRUE (message.contains ("no audio until the update ends or is cancelled")) << message;
+
+        for (auto* text : c.named)
+            EXPECT_TRUE (lines.contains (juce::String ("  ") + text)) << message;
+
+        for (auto* text : c.notNamed)
+            EXPECT_FALSE (message.contains (text)) << message;
+
+        // Cancelled: nothing asked of any device.
+        EXPECT_FALSE (w1.hasProperty (DeviceWantsUpdate_RO));
+        EXPECT_FALSE (w2.hasProperty (DeviceWantsUpdate_RO));
+    }
+}
+
+TEST_F (DeviceViewTest, FailedUpdateMarkIsClearedFromTheMenuAndUpdateIsOfferedOnceOnline)
+{
+    auto w9 = add (W9, "00-00-00-00-00-01", "Failed W9");
+    w9.setProperty (DeviceUpdateFailed_RO, true, nullptr);
+    w9.setProperty (Online_RO, false, nullptr);
+    auto plain = add (W9, "00-00-00-00-00-02", "Gone W9");
+    plain.setProperty (Online_RO, false, nullptr);
+    show();
+
+    // Offline: the mark can go, an update cannot be asked for.
+    select ({ w9 });
+    rightClick (w9);
+    ASSERT_EQ (menus.shown.size(), 1u);
+    EXPECT_EQ (menus.shown[0].items.joinIntoString ("|"), "4:Clear Update Failed Mark");
+
+    // An offline device without the mark still has no menu.
+    menus.shown.clear();
+    select ({ plain });
+    rightClick (plain);
+    EXPECT_TRUE (menus.shown.empty());
+
+    // Back online, still marked: both.
+    menus.shown.clear();
+    w9.setProperty (Online_RO, true, nullptr);
+    settle();
+    select ({ w9 });
+    rightClick (w9);
+    ASSERT_EQ (menus.shown.size(), 1u);
+    EXPECT_EQ (menus.shown[0].items.joinIntoString ("|"), "1:Update Firmware|4:Clear Update Failed Mark");
+
+    // Clearing asks nothing and removes only the mark.
+    menus.choices = { 4 };
+    rightClick (w9);
+    settle();
+    EXPECT_FALSE (w9.hasProperty (DeviceUpdateFailed_RO));
+    EXPECT_FALSE (w9.hasProperty (DeviceWantsUpdate_RO));
+    EXPECT_TRUE (dialogs.shown.empty());
+    EXPECT_EQ (item (w9)->describeRow (w9, false).suffix, juce::String());
+
+    menus.shown.clear();
+    rightClick (w9);
+    ASSERT_EQ (menus.shown.size(), 1u);
+    EXPECT_EQ (menus.shown[0].items.joinIntoString ("|"), "1:Update Firmware");
+}
+
 TEST_F (DeviceViewTest, ConfirmedConfigurationLoadQueuesTheBrowsersAndAsksForTheBatch)
 {
     auto b1 = add (Browser, "00-00-00-00-00-01", "B1");

@@ -80,6 +80,33 @@ juce::Image settingsIcon()
     return image;
 }
 
+juce::Image searchIcon()
+{
+    // The ring of the other toolbar icons around a circular arrow: ask again.
+    juce::Image image (juce::Image::ARGB, 24, 24, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    g.drawEllipse (1.5f, 1.5f, 21.0f, 21.0f, 2.0f);
+
+    const juce::Point<float> centre { 12.0f, 12.0f };
+    const float radius = 5.5f;
+    const float from = 0.9f, to = juce::MathConstants<float>::twoPi - 0.2f;
+
+    juce::Path arc;
+    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
+    g.strokePath (arc, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+
+    // The head at the arc's end, pointing on round the circle.
+    const juce::Point<float> outward { std::sin (to), -std::cos (to) };
+    const juce::Point<float> along { std::cos (to), std::sin (to) };
+    const auto end = centre + outward * radius;
+
+    juce::Path head;
+    head.addTriangle (end + outward * 3.2f, end - outward * 3.2f, end + along * 3.6f);
+    g.fillPath (head);
+    return image;
+}
+
 juce::Image cogIcon (juce::Colour colour)
 {
     juce::Image image (juce::Image::ARGB, 18, 12, true);

@@ -159,7 +159,7 @@ struct DeviceSimulator::Impl : private ControlCommands::Target
             if (slot.restarting && now >= slot.restartDue)
             {
                 slot.restarting = false;
-                slot.device->updateMode = slot.restartIntoUpdateMode;
+                slot.device->restarted (slot.restartIntoUpdateMode);
                 announce ((int) i);
             }
 

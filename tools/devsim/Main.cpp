@@ -16,7 +16,7 @@ const char* usage =
     "  --device DEVICE          a device: KIND@ADDRESS[:PORT][,OPTION=VALUE...]\n"
     "                           KIND is w9 or browser; PORT defaults to 9760 (0 = any free port)\n"
     "                           options: name=TEXT mac=XX-XX-XX-XX-XX-XX model=CODE location=TEXT\n"
-    "                           http=PORT|none hw=1.0.4 fw=2.3.17 update=0|1 restart=MS\n"
+    "                           http=PORT|none hw=1.0.4 fw=2.3.17 newfw=2.4.0 update=0|1 restart=MS\n"
     "                           flashmode=1|2|3 copy=0|1 flashbase=ADDRESS staging=ADDRESS\n"
     "                           props=none prop=NAME=VALUE roprop=NAME=VALUE\n"
     "                           fault=WORD (repeatable: refuse silent late:MS split short:N garbage\n"

@@ -341,6 +341,8 @@ bool DeviceConfig::parse (const std::string& description, DeviceConfig& config, 
             ok = parseVersion (value, config.hardware);
         else if (key == "fw")
             ok = parseVersion (value, config.firmware);
+        else if (key == "newfw")
+            ok = parseVersion (value, config.newFirmware) && (config.reportsNewFirmware = true, true);
         else if (key == "update")
             ok = parseInt (value, number) && (config.updateMode = number != 0, true);
         else if (key == "restart")

@@ -61,6 +61,8 @@ struct DeviceConfig
     std::string location = "Rack 1";
     uint8_t hardware[3] = { 1, 0, 4 };
     uint8_t firmware[3] = { 2, 3, 17 };
+    bool reportsNewFirmware = false;   // a W9 that took a whole image reports newFirmware after
+    uint8_t newFirmware[3] = {};   // its restart out of update mode ("newfw=" in a description)
     bool updateMode = false;
     int restartMs = 500;   // how long a restart into or out of update mode takes
     uint32_t flashMode = 3;
@@ -100,6 +102,9 @@ public:
 
     //==============================================================================
     const DeviceConfig& getConfig() const { return config; }
+
+    /** The device has come back from a restart into (or out of) its update mode. */
+    void restarted (bool intoUpdateMode);
     DeviceConfig::Kind getKind() const { return config.kind; }
     bool isW9() const { return config.kind == DeviceConfig::Kind::w9; }
     const std::string& getModel() const { return model; }

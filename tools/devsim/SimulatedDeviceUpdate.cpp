@@ -2,7 +2,9 @@
 // boot loader. Kept apart from the rest of the device's answers.
 #include "SimulatedDevice.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace devsim
 {
@@ -31,6 +33,15 @@ void SimulatedDevice::handleFirmware (const uint8_t* frame, Outcome& outcome)
 
     outcome.hasReply = true;
     outcome.reply = reply (frame, nullptr, 0);
+}
+
+void SimulatedDevice::restarted (bool intoUpdateMode)
+{
+    updateMode = intoUpdateMode;
+
+    // Out of its update mode with a whole image taken, it runs (and reports) the new firmware.
+    if (! intoUpdateMode && config.reportsNewFirmware && w9Loader.blocksGood >= SimW9Loader::blockCount)
+        std::copy (std::begin (config.newFirmware), std::end (config.newFirmware), std::begin (config.firmware));
 }
 
 void SimulatedDevice::handleFlash (const uint8_t* frame, Outcome& outcome)
