@@ -39,36 +39,46 @@ endif()
 #   and its child let WebKit's own error page race with the page the program shows for a failed
 #   load;
 # - juce-vblank-idle.patch: every window's repaint timer ran at the display's refresh rate for as
-#   long as the window existed, even with nothing to draw.
-# The module is copied into the build tree, the patch is applied to the copy, and the copy is
-# what gets compiled. Only the module's .cpp files are patched, never a header: the program's own
+#   long as the window existed, even with nothing to draw;
+# - juce-x11-queued-events.patch: X events that Xlib had read while waiting for a reply waited
+#   for the next input, so a window uncovered by a closing dialog was not drawn again until the
+#   mouse moved.
+# The module is copied into the build tree, its patches are applied to the copy in the order
+# given, and the copy is what gets compiled. Only the module's .cpp files are patched, never a header: the program's own
 # code still includes the headers from the original folder. Configuring stops here if a patch no
 # longer applies.
-function (zvk_patch_juce_module module patch_name)
-    set (patch "${CMAKE_SOURCE_DIR}/cmake/patches/${patch_name}")
+function (zvk_patch_juce_module module)
     set (copy "${CMAKE_BINARY_DIR}/juce-patched/${module}")
     set (stamp "${CMAKE_BINARY_DIR}/juce-patched/${module}.stamp")
-
-    # The files the patch changes, read from its "+++ b/..." lines.
-    file (STRINGS "${patch}" patched_lines REGEX "^\\+\\+\\+ b/")
+    set (patches "")
     set (patched_files "")
     set (stamp_text "")
-    file (SHA256 "${patch}" patch_hash)
-    string (APPEND stamp_text "${patch_hash}")
 
-    foreach (line IN LISTS patched_lines)
-        string (REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]*).*$" "\\1" patched_file "${line}")
-        list (APPEND patched_files "${patched_file}")
-        set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${JUCE_MODULES_DIR}/${module}/${patched_file}")
-        file (SHA256 "${JUCE_MODULES_DIR}/${module}/${patched_file}" original_hash)
-        string (APPEND stamp_text " ${original_hash}")
+    foreach (patch_name IN LISTS ARGN)
+        set (patch "${CMAKE_SOURCE_DIR}/cmake/patches/${patch_name}")
+        list (APPEND patches "${patch}")
+
+        # The files the patch changes, read from its "+++ b/..." lines.
+        file (STRINGS "${patch}" patched_lines REGEX "^\\+\\+\\+ b/")
+        file (SHA256 "${patch}" patch_hash)
+        string (APPEND stamp_text "${patch_hash}")
+        set (files_of_patch "")
+
+        foreach (line IN LISTS patched_lines)
+            string (REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]*).*$" "\\1" patched_file "${line}")
+            list (APPEND files_of_patch "${patched_file}")
+            set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${JUCE_MODULES_DIR}/${module}/${patched_file}")
+            file (SHA256 "${JUCE_MODULES_DIR}/${module}/${patched_file}" original_hash)
+            string (APPEND stamp_text " ${original_hash}")
+        endforeach()
+
+        if (NOT files_of_patch)
+            message (FATAL_ERROR "cmake/patches/${patch_name} names no file to patch")
+        endif()
+
+        list (APPEND patched_files ${files_of_patch})
+        set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}")
     endforeach()
-
-    if (NOT patched_files)
-        message (FATAL_ERROR "cmake/patches/${patch_name} names no file to patch")
-    endif()
-
-    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}")
 
     set (stamp_found "")
 
@@ -95,18 +105,21 @@ function (zvk_patch_juce_module module patch_name)
 
         file (REMOVE_RECURSE "${copy}" "${stamp}")
         file (COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${CMAKE_BINARY_DIR}/juce-patched")
-        execute_process (
-            COMMAND "${ZVK_PATCH_PROGRAM}" --batch --forward --no-backup-if-mismatch -p1
-                    -d "${copy}" -i "${patch}"
-            RESULT_VARIABLE patch_result
-            OUTPUT_VARIABLE patch_output
-            ERROR_VARIABLE patch_output)
 
-        if (NOT patch_result EQUAL 0)
-            message (FATAL_ERROR "cmake/patches/${patch_name} no longer applies to "
-                                 "${JUCE_MODULES_DIR}/${module}; "
-                                 "JUCE has changed and the patch must be made again:\n${patch_output}")
-        endif()
+        foreach (patch IN LISTS patches)
+            execute_process (
+                COMMAND "${ZVK_PATCH_PROGRAM}" --batch --forward --no-backup-if-mismatch -p1
+                        -d "${copy}" -i "${patch}"
+                RESULT_VARIABLE patch_result
+                OUTPUT_VARIABLE patch_output
+                ERROR_VARIABLE patch_output)
+
+            if (NOT patch_result EQUAL 0)
+                message (FATAL_ERROR "${patch} no longer applies to "
+                                     "${JUCE_MODULES_DIR}/${module}; "
+                                     "JUCE has changed and the patch must be made again:\n${patch_output}")
+            endif()
+        endforeach()
 
         file (WRITE "${stamp}" "${stamp_text}")
     endif()
@@ -119,6 +132,6 @@ endfunction()
 option (ZVK_PATCH_JUCE "Compile Debian's JUCE with the fixes in cmake/patches" ON)
 
 if (ZVK_PATCH_JUCE)
-    zvk_patch_juce_module (juce_gui_basics juce-vblank-idle.patch)
+    zvk_patch_juce_module (juce_gui_basics juce-vblank-idle.patch juce-x11-queued-events.patch)
     zvk_patch_juce_module (juce_gui_extra juce-webbrowser.patch)
 endif()

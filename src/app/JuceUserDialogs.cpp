@@ -35,6 +35,10 @@ void keepBoxInFront()
 }
 }
 
+JuceUserDialogs::JuceUserDialogs (bool desktopChoosers) : useDesktopChoosers (desktopChoosers) {}
+
+// Choosers still open go without calling back: their flows belong to the window, which has
+// gone before the dialogs.
 JuceUserDialogs::~JuceUserDialogs() = default;
 
 void JuceUserDialogs::showMessage (const juce::String& title, const juce::String& message, const juce::String& buttonText)
@@ -65,7 +69,8 @@ void JuceUserDialogs::askTwoButtons (const juce::String& title, const juce::Stri
                                      const juce::String& firstButton, const juce::String& secondButton,
                                      std::function<void (bool)> onAnswer)
 {
-    // With two buttons JUCE returns 1 for the first and 0 for the second (or a closed box).
+    // Each box is a window of its own with its own callback, so boxes never displace each
+    // other. With two buttons JUCE returns 1 for the first and 0 for the second (or a closed box).
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::NoIcon)
                                       .withTitle (title)
@@ -99,12 +104,75 @@ void JuceUserDialogs::chooseFileToSave (const juce::String& title, const juce::F
 void JuceUserDialogs::launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns,
                                      int flags, std::function<void (std::optional<juce::File>)> onChosen)
 {
-    // The chooser must outlive its dialog: destroying it cancels the dialog.
-    chooser = std::make_unique<juce::FileChooser> (title, start, patterns);
-    chooser->launchAsync (flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& fc) {
+    openChoosers.push_back (std::make_unique<juce::FileChooser> (title, start, patternsForEveryCase (patterns), useDesktopChoosers));
+    auto* chooser = openChoosers.back().get();
+
+    chooser->launchAsync (flags, [this, chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& fc) {
         const auto result = fc.getResult();
+
+        // The chooser has closed and called back for the last time: it goes once its answer
+        // is passed on (the flow may open the next dialog meanwhile).
+        std::unique_ptr<juce::FileChooser> answered;
+
+        for (auto it = openChoosers.begin(); it != openChoosers.end(); ++it)
+        {
+            if (it->get() == chooser)
+            {
+                answered = std::move (*it);
+                openChoosers.erase (it);
+                break;
+            }
+        }
 
         if (onChosen)
             onChosen (result == juce::File() ? std::nullopt : std::optional<juce::File> (result));
     });
+}
+
+//==============================================================================
+juce::String JuceUserDialogs::patternsForEveryCase (const juce::String& patterns)
+{
+    juce::StringArray result;
+
+    for (auto pattern : juce::StringArray::fromTokens (patterns, ";,", "\""))
+    {
+        pattern = pattern.trim();
+
+        if (pattern.isEmpty())
+            continue;
+
+        const auto extensionStart = pattern.lastIndexOfChar ('.') + 1;
+        std::vector<int> letters;
+
+        for (int i = extensionStart; i < pattern.length(); ++i)
+            if (juce::CharacterFunctions::toUpperCase (pattern[i]) != juce::CharacterFunctions::toLowerCase (pattern[i]))
+                letters.push_back (i);
+
+        if ((int) letters.size() > maxCaseLetters)
+        {
+            result.addIfNotAlreadyThere (pattern);
+            result.addIfNotAlreadyThere (pattern.substring (0, extensionStart) + pattern.substring (extensionStart).toLowerCase());
+            result.addIfNotAlreadyThere (pattern.substring (0, extensionStart) + pattern.substring (extensionStart).toUpperCase());
+            continue;
+        }
+
+        // Bit n of the mask puts the extension's n-th letter (counted from its end) in upper case.
+        for (int mask = 0; mask < (1 << letters.size()); ++mask)
+        {
+            auto variant = pattern;
+
+            for (size_t n = 0; n < letters.size(); ++n)
+            {
+                const auto index = letters[letters.size() - 1 - n];
+                const auto c = pattern[index];
+                const auto replacement = (mask & (1 << n)) != 0 ? juce::CharacterFunctions::toUpperCase (c)
+                                                                : juce::CharacterFunctions::toLowerCase (c);
+                variant = variant.replaceSection (index, 1, juce::String::charToString (replacement));
+            }
+
+            result.addIfNotAlreadyThere (variant);
+        }
+    }
+
+    return result.joinIntoString (";");
 }

@@ -1,6 +1,8 @@
 // A window with nothing to draw lets its repaint timer rest (cmake/patches/juce-vblank-idle.patch).
 // These show that such a window still draws what is asked of it, however it is asked.
+#include "DialogDriver.h"
 #include "app/GuiTestHelpers.h"
+#include "app/JuceUserDialogs.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +108,81 @@ TEST (WindowVBlankTest, AnAttachmentToAnIdleWindowIsCalled)
     const auto atDetach = calls;
     zvktest::pumpFor (200);
     EXPECT_EQ (calls, atDetach);
+
+    window.removeFromDesktop();
+}
+
+//==============================================================================
+namespace
+{
+/** A picture of the whole screen as the X server shows it, taken with ImageMagick's import. */
+juce::Image pictureOfTheScreen()
+{
+    const auto file = juce::File::createTempFile (".png");
+    juce::ChildProcess import;
+
+    if (! import.start (juce::StringArray { "timeout", "30", "import", "-window", "root", "png:" + file.getFullPathName() }) || ! import.waitForProcessToFinish (40000) || import.getExitCode() != 0)
+        return {};
+
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+
+/** How many points of a 10-pixel grid over area are not the colour. */
+int pointsNotOfColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int wrong = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); y += 10)
+        for (int x = area.getX(); x < area.getRight(); x += 10)
+            if (image.getPixelAt (x, y).getARGB() != colour.getARGB())
+                ++wrong;
+
+    return wrong;
+}
+}
+
+// A window that a closing dialog uncovers draws the uncovered part again by itself, with no
+// mouse or key to wake it, even though its repaint timer went to rest while the dialog was open.
+TEST (WindowUncoveredTest, WhatAClosedChooserUncoversIsDrawnAgainAtOnce)
+{
+    PaintCounter window;
+    window.setOpaque (true);
+
+    // Around the middle of the screen, where a chooser opens.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    window.setBounds (screen.withSizeKeepingCentre (juce::jmin (1000, screen.getWidth() - 40), juce::jmin (800, screen.getHeight() - 40)));
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return window.paints > 0; }, 5000));
+
+    JuceUserDialogs dialogs (false);
+    int answers = 0;
+    const auto title = juce::String ("Save over a window");
+    dialogs.chooseFileToSave (title, juce::File::getSpecialLocation (juce::File::tempDirectory), "*.SET",
+                              [&] (std::optional<juce::File>) { ++answers; });
+
+    ASSERT_TRUE (zvktest::awaitShownWindows<juce::FileChooserDialogBox> (title, 1));
+    const auto uncovered = zvktest::shownWindows<juce::FileChooserDialogBox> (title).front()->getScreenBounds().getIntersection (window.getScreenBounds());
+    ASSERT_FALSE (uncovered.isEmpty());
+
+    // The chooser draws itself; then nothing happens until the window behind has gone idle.
+    zvktest::pumpFor (idleMs);
+
+    const auto before = pictureOfTheScreen();
+    ASSERT_TRUE (before.isValid()) << "no picture of the screen (ImageMagick's import)";
+    EXPECT_GT (pointsNotOfColour (before, uncovered, juce::Colours::darkslategrey), 0) << "the chooser was never on screen";
+
+    ASSERT_TRUE (zvktest::answerChooser (title, std::nullopt));
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return answers > 0; }, 5000));
+    zvktest::pumpFor (500);
+
+    const auto after = pictureOfTheScreen();
+    ASSERT_TRUE (after.isValid());
+    zvktest::saveScreenshot (after, "window-after-chooser-closed");
+    EXPECT_EQ (pointsNotOfColour (after, uncovered, juce::Colours::darkslategrey), 0)
+        << "the closed chooser's area " << uncovered.toString() << " was not drawn again";
 
     window.removeFromDesktop();
 }

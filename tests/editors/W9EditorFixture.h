@@ -9,6 +9,9 @@
 #include "registry/DeviceIds.h"
 #include "registry/DeviceWorkers.h"
 
+#include <chrono>
+#include <thread>
+
 namespace zvktest
 {
 using Requests = std::vector<std::string>;
@@ -73,7 +76,9 @@ protected:
     }
 
     /** Pumps the message loop until the open editor has nothing queued or out on its exchange
-        path, nor any completion of the workers left to run.
+        path, nor any completion of the workers left to run, nor a message posted meanwhile
+        that asks for more (a selector shown with a read value tells its listener with a
+        message of its own, and that may write).
     */
     void settle()
     {
@@ -81,7 +86,22 @@ protected:
             return;
 
         auto& exchanges = editor->getComponent().getExchanges();
-        ASSERT_TRUE (pumpUntil ([&] { return exchanges.isIdle() && workers->getNumOutstanding() == 0; }, 5000));
+        const auto idle = [&] { return exchanges.isIdle() && workers->getNumOutstanding() == 0; };
+
+        for (int round = 0; round < 20; ++round)
+        {
+            ASSERT_TRUE (pumpUntil (idle, 5000));
+
+            // Messages run in the order posted: once this one has run, every earlier one has.
+            auto ran = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([ran] { *ran = true; });
+            ASSERT_TRUE (pumpUntil ([ran] { return *ran; }, 5000));
+
+            if (idle())
+                return;
+        }
+
+        FAIL() << "the editor kept asking the device for more";
     }
 
     /** One refresh tick of the page, and the wait for what it read to be shown. */
@@ -96,13 +116,29 @@ protected:
         return onDevice (sim, [] (devsim::SimulatedDevice& d) { return devsim::SimRequestLog::entries (d); });
     }
 
-    /** What the device was asked since the last call, once the open editor has settled. */
+    /** What the device was asked since the last call, once the open editor has settled. A
+        write has no reply, so the last ones may still be on their way to the simulator when the
+        editor has sent them: the list is taken once it has stopped growing for a while (the
+        message loop is not run meanwhile, so no page starts anything new).
+    */
     Requests takeRequests()
     {
         if (editor != nullptr)
             settle();
 
         auto list = requests();
+
+        for (int i = 0; i < 50; ++i)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            auto later = requests();
+
+            if (later.size() == list.size())
+                break;
+
+            list = std::move (later);
+        }
+
         clearRecords (sim);
         return list;
     }

@@ -70,6 +70,9 @@ struct UpdateFlowTest : public ::testing::Test
         }
     }
 
+    /** The dialogs the registry shows its boxes and choosers with. */
+    virtual UserDialogs& registryDialogs() { return dialogs; }
+
     static std::string address (int host) { return zvktest::processLoopbackAddress (host); }
 
     static juce::String mac (int host) { return juce::String::formatted ("02-5A-56-4B-01-%02X", host); }
@@ -120,7 +123,7 @@ struct UpdateFlowTest : public ::testing::Test
         o.devicePort = tcpPort;
         o.discoveryPort = simulator->getUdpPort();
         o.broadcastAddress = address (50);
-        tree = std::make_unique<DeviceTree> (dialogs, o);
+        tree = std::make_unique<DeviceTree> (registryDialogs(), o);
         tree->rebuildDisplayTree();
 
         ASSERT_TRUE (pumpUntil ([&] {
