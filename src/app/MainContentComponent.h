@@ -82,6 +82,12 @@ public:
     /** Additions by address still being asked or connected. */
     int getNumAddsInHand() const noexcept { return numAddsInHand; }
 
+    /** The line in the toolbar strip that says which addresses are being asked ("Asking
+        10.238.0.12... (up to 7 s)", "Asking 10.238.0.12 and 1 more... (up to 7 s)"), shown while
+        any is; its tooltip names every address.
+    */
+    juce::Label& getAskingLine() noexcept { return askingLine; }
+
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -101,7 +107,8 @@ private:
     static void bringProgramWindowsForward();
     void addressAnswered (const juce::String& ipAddress, const DeviceAddressProbe& found,
                           std::function<void (bool)> done);
-    void addFinished (bool connected, const std::function<void (bool)>& done);
+    void addFinished (const juce::String& ipAddress, bool connected, const std::function<void (bool)>& done);
+    void updateAskingLine();
 
     //==============================================================================
     UserDialogs& dialogs;
@@ -117,6 +124,8 @@ private:
     juce::ValueTree displayTree;   // our own handle: listeners belong to the handle
     juce::ValueTree settingsTree;   // likewise, for the notice's word on discovery
     int numAddsInHand = 0;
+    juce::StringArray addressesAsked;   // one entry per addition in hand
+    juce::Label askingLine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };
