@@ -54,6 +54,22 @@ void AddDeviceDialog::focusGained (FocusChangeType)
     ipAddress->startEditing();
 }
 
+void AddDeviceDialog::parentHierarchyChanged()
+{
+    if (focusHandedOn || findParentComponentOfClass<juce::DialogWindow>() == nullptr)
+        return;
+
+    // The window is shown and takes the focus after its content is in place: the first
+    // octet's turn comes once that is done.
+    focusHandedOn = true;
+    juce::Component::SafePointer<AddDeviceDialog> self (this);
+
+    juce::MessageManager::callAsync ([self] {
+        if (self != nullptr && self->isShowing())
+            self->grabKeyboardFocus();
+    });
+}
+
 void AddDeviceDialog::ipAddressValidityChanged (bool allValid)
 {
     addButton->setEnabled (allValid);

@@ -28,6 +28,11 @@ public:
     void resized() override;
     void focusGained (FocusChangeType cause) override;
 
+    /** In a dialog window, the first octet takes the keyboard once the window is up: the window
+        takes it when it opens, and the address should be typed without a click first.
+    */
+    void parentHierarchyChanged() override;
+
 private:
     void buttonClicked (juce::Button* button) override;
     void ipAddressValidityChanged (bool allValid) override;
@@ -39,6 +44,7 @@ private:
     std::unique_ptr<juce::TextButton> cancelButton;
     juce::Label caption { "Caption", "Device IP address:" };
     juce::Label message { "Message", {} };
+    bool focusHandedOn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AddDeviceDialog)
 };

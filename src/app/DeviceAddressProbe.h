@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comms/ZVKEthernetDevice.h"
 #include "registry/JuceCore.h"
 
 /** What a device at an address typed by the user says about itself: its model code and its
@@ -16,4 +17,9 @@ struct DeviceAddressProbe
         limit plus the timeouts of the two exchanges, like the probe of a discovery answer.
     */
     static DeviceAddressProbe probe (const juce::String& ipAddress, int port);
+
+    /** The longest a probe can wait for an address where nothing answers, in seconds: the
+        connect limit and the receive timeouts of the two exchanges.
+    */
+    static constexpr int longestWaitSeconds = (ZVKEthernetDevice::connectTimeoutMs + 2 * ZVKEthernetDevice::ioTimeoutMs) / 1000;
 };

@@ -42,16 +42,23 @@ private:
 }
 
 //==============================================================================
-/** Return in a field: once the editor has committed it, a complete address is entered. */
+/** Return in a field commits it; then a complete address is entered. */
 class IPAddressComponent::OctetKeys : public juce::KeyListener
 {
 public:
     explicit OctetKeys (IPAddressComponent& o) : owner (&o) {}
 
-    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    bool keyPressed (const juce::KeyPress& key, juce::Component* editor) override
     {
         if (key != juce::KeyPress::returnKey)
             return false;
+
+        // The editor would commit its text only from a message it posts, after whatever is
+        // posted from here: the last part just typed would still be missing when the address
+        // is looked at. It is committed now (which moves on, or edits a bad part again).
+        if (auto* field = editor != nullptr ? dynamic_cast<NumericLabel*> (editor->getParentComponent()) : nullptr)
+            if (field->isBeingEdited())
+                field->hideEditor (false);
 
         juce::Component::SafePointer<IPAddressComponent> safeOwner (owner);
 
@@ -60,7 +67,8 @@ public:
                 safeOwner->listener->ipAddressEntered();
         });
 
-        return false;   // the editor still commits the field
+        // Used up: the editor that had the key may be gone.
+        return true;
     }
 
 private:

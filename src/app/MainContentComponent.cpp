@@ -92,6 +92,11 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     quitBanner.setJustificationType (juce::Justification::centredLeft);
     addChildComponent (quitBanner);
 
+    askingLine.setFont (juce::Font (13.0f));
+    askingLine.setColour (juce::Label::textColourId, juce::Colours::white);
+    askingLine.setMinimumHorizontalScale (1.0f);
+    addChildComponent (askingLine);
+
     setSize (800, 600);
 }
 
@@ -176,6 +181,9 @@ void MainContentComponent::addDeviceAt (const juce::String& ipAddress, std::func
     if (numAddsInHand++ == 0)
         juce::MouseCursor::showWaitCursor();
 
+    addressesAsked.add (ipAddress);
+    updateAskingLine();
+
     const auto port = deviceTree->getOptions().devicePort;
     juce::Component::SafePointer<MainContentComponent> safeThis (this);
 
@@ -197,7 +205,7 @@ void MainContentComponent::addressAnswered (const juce::String& ipAddress, const
     if (! found.answered)
     {
         dialogs.showMessage ("ZVK Remote", "No device answered at " + ipAddress + ".");
-        addFinished (false, done);
+        addFinished (ipAddress, false, done);
         return;
     }
 
@@ -208,25 +216,49 @@ void MainContentComponent::addressAnswered (const juce::String& ipAddress, const
     {
         const auto name = known[DeviceName].toString();
         dialogs.showMessage ("ZVK Remote", "The device at " + ipAddress + (name.isNotEmpty() ? " (" + name + ")" : juce::String()) + " is already in the list.");
-        addFinished (false, done);
+        addFinished (ipAddress, false, done);
         return;
     }
 
     juce::Component::SafePointer<MainContentComponent> safeThis (this);
 
-    deviceTree->connectAddedDevice (ipAddress, found.macAddress, found.modelCode, [safeThis, done] (bool connected) {
+    deviceTree->connectAddedDevice (ipAddress, found.macAddress, found.modelCode, [safeThis, ipAddress, done] (bool connected) {
         if (safeThis != nullptr)
-            safeThis->addFinished (connected, done);
+            safeThis->addFinished (ipAddress, connected, done);
     });
 }
 
-void MainContentComponent::addFinished (bool connected, const std::function<void (bool)>& done)
+void MainContentComponent::addFinished (const juce::String& ipAddress, bool connected, const std::function<void (bool)>& done)
 {
     if (--numAddsInHand == 0)
         juce::MouseCursor::hideWaitCursor();
 
+    addressesAsked.remove (addressesAsked.indexOf (ipAddress));
+    updateAskingLine();
+
     if (done != nullptr)
         done (connected);
+}
+
+void MainContentComponent::updateAskingLine()
+{
+    // The answer takes from a moment to the probe's whole wait: the line says how long at most,
+    // so that nobody adds the device again or gives up on it too early.
+    juce::StringArray addresses;
+    addresses.addArray (addressesAsked);
+    addresses.removeDuplicates (false);
+
+    // The strip has room for one address; the tooltip names them all.
+    const auto wait = juce::String (DeviceAddressProbe::longestWaitSeconds);
+    const auto others = addresses.size() - 1;
+    askingLine.setText (addresses.isEmpty() ? juce::String()
+                                            : "Asking " + addresses[0] + (others > 0 ? " and " + juce::String (others) + " more" : juce::String()) + "... (up to " + wait + " s)",
+                        juce::dontSendNotification);
+    askingLine.setTooltip (addresses.isEmpty() ? juce::String()
+                                               : "Asking " + addresses.joinIntoString (", ") + " for the device's model and MAC address. "
+                                                                                               "A device answers within a second or two; without an answer the program gives up after " +
+                                   wait + " seconds and says so.");
+    askingLine.setVisible (! addresses.isEmpty());
 }
 
 //==============================================================================
@@ -284,6 +316,10 @@ void MainContentComponent::resized()
 
     if (sortTermControls != nullptr)
         sortTermControls->layOut (getWidth());
+
+    // Between the buttons and the sort-term controls.
+    const auto right = SortTermControls::firstControlX (getWidth()) - 8;
+    askingLine.setBounds (110, 6, juce::jmax (0, right - 110), 20);
 }
 
 void MainContentComponent::focusOfChildComponentChanged (FocusChangeType)

@@ -93,6 +93,12 @@ public:
     /** Additions by address still being asked or connected. */
     int getNumAddsInHand() const noexcept { return numAddsInHand; }
 
+    /** The line in the toolbar strip that says which addresses are being asked ("Asking
+        10.238.0.12... (up to 7 s)", "Asking 10.238.0.12 and 1 more... (up to 7 s)"), shown while
+        any is; its tooltip names every address.
+    */
+    juce::Label& getAskingLine() noexcept { return askingLine; }
+
     //==============================================================================
     /** Quits through quitNow, at once unless firmware is being sent to devices. Then a quit
         asked from the window (askFirst) is put to the user first; after that, or at once for
@@ -129,7 +135,8 @@ private:
     static void bringProgramWindowsForward();
     void addressAnswered (const juce::String& ipAddress, const DeviceAddressProbe& found,
                           std::function<void (bool)> done);
-    void addFinished (bool connected, const std::function<void (bool)>& done);
+    void addFinished (const juce::String& ipAddress, bool connected, const std::function<void (bool)>& done);
+    void updateAskingLine();
 
     //==============================================================================
     UserDialogs& dialogs;
@@ -148,6 +155,8 @@ private:
     juce::Label quitBanner;
     std::unique_ptr<QuitGate> quitGate;
     std::function<void()> quitNow;
+    juce::StringArray addressesAsked;   // one entry per addition in hand
+    juce::Label askingLine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -443,6 +443,37 @@ juce::Image RemoteLookAndFeel::getAlertIcon()
     return juce::ImageCache::getFromMemory (BinaryData::AlertIcon_png, BinaryData::AlertIcon_pngSize);
 }
 
+juce::AlertWindow* RemoteLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                         const juce::String& button1, const juce::String& button2,
+                                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                         int numButtons, juce::Component* associatedComponent)
+{
+    if (numButtons != 2)
+        return LookAndFeel_V3::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
+                                                  associatedComponent);
+
+    // As the framework does it, with Return moved from the first answer to the second; Escape
+    // ends the box with the second answer's 0 (AlertWindow's own Escape).
+    auto* box = new juce::AlertWindow (title, message, iconType, associatedComponent);
+    const juce::KeyPress firstLetter ((int) juce::CharacterFunctions::toLowerCase (button1[0]), 0, 0);
+    juce::KeyPress secondLetter ((int) juce::CharacterFunctions::toLowerCase (button2[0]), 0, 0);
+
+    if (secondLetter == firstLetter)
+        secondLetter = juce::KeyPress();
+
+    box->addButton (button1, 1, firstLetter);
+    box->addButton (button2, 0, juce::KeyPress (juce::KeyPress::returnKey), secondLetter);
+    box->setEscapeKeyCancels (true);
+
+    // The box hands the keyboard to its first button in focus order, where Return presses the
+    // button that has it: that is the second answer too. Tab still reaches the first.
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            button->setExplicitFocusOrder (button->getButtonText() == button2 ? 1 : 2);
+
+    return box;
+}
+
 void RemoteLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
                                       const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
 {

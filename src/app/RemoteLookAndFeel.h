@@ -67,6 +67,15 @@ public:
     juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
 
     //==============================================================================
+    /** A box with two answers takes its second one (every question of the program puts the
+        answer that changes nothing second: "Cancel", "No thanks") for Return as for Escape, so
+        that a key pressed without reading the box never acts; the first answer needs a click
+        or its letter key. Other boxes are the framework's.
+    */
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
     juce::Font getAlertWindowMessageFont() override;

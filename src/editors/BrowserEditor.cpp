@@ -1,5 +1,7 @@
 #include "editors/BrowserEditor.h"
 
+#include "editors/FloatingWindow.h"
+
 namespace
 {
 /** JUCE's browser, showing a short page of its own when the device's page cannot be loaded
@@ -23,6 +25,19 @@ public:
 
         // Our page replaces the browser's own.
         return false;
+    }
+
+    void windowCloseRequest() override
+    {
+        // The browser process asks this for Escape or Ctrl+W typed in the page: the window goes
+        // as by its close button, once this call has returned to the browser that made it.
+        juce::Component::SafePointer<juce::Component> self (this);
+
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                if (auto* window = self->findParentComponentOfClass<FloatingWindow>())
+                    window->closeButtonPressed();
+        });
     }
 
 private:

@@ -57,3 +57,22 @@ void FloatingWindow::closeButtonPressed()
     if (editor != nullptr)
         editor->getNode().setProperty (DeviceIds::DeviceOpen_RO, false, nullptr);
 }
+
+bool FloatingWindow::isCloseKey (const juce::KeyPress& key)
+{
+    // Letter keys compare without regard to case.
+    return key == juce::KeyPress (juce::KeyPress::escapeKey) || key == juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0);
+}
+
+bool FloatingWindow::keyPressed (const juce::KeyPress& key)
+{
+    // A key reaches the window only when the control with the focus did not use it: Escape in a
+    // name being typed cancels the typing, and only a second Escape closes the window.
+    if (isCloseKey (key))
+    {
+        closeButtonPressed();
+        return true;
+    }
+
+    return DocumentWindow::keyPressed (key);
+}

@@ -4,7 +4,8 @@
 
 /** The window of one device's editor. It opens at the bounds stored in the device's node and
     writes its bounds back there on every move and resize; its close button only asks for the
-    editor to be closed, by clearing the node's open flag.
+    editor to be closed, by clearing the node's open flag. Escape or Ctrl+W, when no control
+    inside takes the key itself, asks the same.
 */
 class FloatingWindow : public juce::DocumentWindow
 {
@@ -18,6 +19,10 @@ public:
     void resized() override;
     void moved() override;
     void closeButtonPressed() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** True for the keys that close an editor window: Escape, Ctrl+W. */
+    static bool isCloseKey (const juce::KeyPress&);
 
     /** A window of fixed size gives its content the whole width, without the framework's
         one-pixel frame: a fixed-size editor is laid out for exactly that.

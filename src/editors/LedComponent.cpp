@@ -12,12 +12,27 @@ LedComponent::~LedComponent() = default;
 void LedComponent::setState (int newState)
 {
     state = juce::jlimit (0, 2, newState);
+    notRead = false;
+    repaint();
+}
+
+void LedComponent::showNotRead()
+{
+    notRead = true;
     repaint();
 }
 
 void LedComponent::paint (juce::Graphics& g)
 {
     const auto r = getLocalBounds().reduced (1).toFloat();
+
+    if (notRead)
+    {
+        // An empty ring: no colour and no cross claims anything about the device.
+        g.setColour (notReadColour);
+        g.drawEllipse (r.reduced (0.5f), 1.0f);
+        return;
+    }
 
     if (state == off || state == on)
     {

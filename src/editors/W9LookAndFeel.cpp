@@ -2,6 +2,7 @@
 
 #include "app/RemoteColours.h"
 #include "app/RemoteLookAndFeel.h"
+#include "editors/LedComponent.h"
 
 namespace
 {
@@ -175,6 +176,13 @@ void W9LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& but
 
     const auto area = button.getLocalBounds().toFloat();
 
+    if (isNotRead (button))
+    {
+        g.setColour (LedComponent::notReadColour);
+        g.drawRect (area.reduced (0.5f), 1.0f);
+        return;
+    }
+
     if (on)
     {
         g.setColour (RemoteColours::lampGreen);
@@ -251,7 +259,7 @@ void W9LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width
     const auto r = juce::jmin (width / 2, height / 2) - 2;
     const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
 
-    // The disc and its pointer.
+    // The disc.
     const auto d = (float) r + 0.5f;
     const auto disc = juce::Rectangle<float> (d, d).withCentre ({ cx, cy });
 
@@ -260,11 +268,7 @@ void W9LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.drawEllipse (disc, 2.0f);
 
-    juce::Path pointer;
-    pointer.addLineSegment ({ 0.0f, -d / 2.0f, 0.0f, -2.0f }, 2.0f);
-    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx, cy));
-
-    // The track ring over the whole arc, then the part that shows the value.
+    // The track ring over the whole arc, then the pointer and the part that shows the value.
     const auto ring = juce::Rectangle<float> (cx - (float) r + 5.0f, cy - (float) r + 5.0f,
                                               2.0f * (float) (r - 5), 2.0f * (float) (r - 5));
 
@@ -273,14 +277,46 @@ void W9LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width
     g.setColour (ColourMaths::withAlpha (slider.findColour (juce::Slider::trackColourId), 0.75));
     g.fillPath (track);
 
+    // A value nobody has read has no position to show.
+    if (isNotRead (slider))
+        return;
+
+    g.setColour (slider.findColour (juce::Slider::thumbColourId));
+    juce::Path pointer;
+    pointer.addLineSegment ({ 0.0f, -d / 2.0f, 0.0f, -2.0f }, 2.0f);
+    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx, cy));
+
+    // A level that can go below 0 grows its arc from the angle of 0, wherever the arc's angles
+    // are counted from (a W9 knob's run from 2 pi - 2.1 to 2 pi + 2.1).
     const auto bipolar = slider.getMinimum() < 0.0;
-    const auto from = bipolar ? juce::jmin (0.0f, angle) : rotaryStartAngle;
-    const auto to = bipolar ? juce::jmax (0.0f, angle) : angle;
+    const auto zeroAngle = rotaryStartAngle + (float) slider.valueToProportionOfLength (0.0) * (rotaryEndAngle - rotaryStartAngle);
+    const auto from = bipolar ? juce::jmin (zeroAngle, angle) : rotaryStartAngle;
+    const auto to = bipolar ? juce::jmax (zeroAngle, angle) : angle;
 
     juce::Path value;
     value.addPieSegment (ring, from, to, 0.9f);
     g.setColour (slider.findColour (juce::Slider::rotarySliderFillColourId));
     g.fillPath (value);
+}
+
+//==============================================================================
+namespace
+{
+const juce::Identifier notReadProperty { "W9NotRead" };
+}
+
+void W9LookAndFeel::setNotRead (juce::Component& component, bool notRead)
+{
+    if (isNotRead (component) == notRead)
+        return;
+
+    component.getProperties().set (notReadProperty, notRead);
+    component.repaint();
+}
+
+bool W9LookAndFeel::isNotRead (const juce::Component& component)
+{
+    return (bool) component.getProperties()[notReadProperty];
 }
 
 //==============================================================================

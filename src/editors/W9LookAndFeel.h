@@ -59,6 +59,14 @@ public:
                           double progress, const juce::String& textToShow) override;
 
     //==============================================================================
+    /** Marks a toggle or knob of the pages whose device value has not been read (not yet, or
+        its read failed): it is drawn without any state, a toggle as an empty grey square and a
+        knob without its pointer and value arc.
+    */
+    static void setNotRead (juce::Component&, bool notRead);
+    static bool isNotRead (const juce::Component&);
+
+    //==============================================================================
     /** The outline of a tab whose active area is width x height, for a tab bar of the given
         orientation, with the framework's tab overlap for the tab's depth.
     */

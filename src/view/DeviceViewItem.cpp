@@ -99,6 +99,26 @@ void requestOnDevices (juce::ValueTree root, const juce::StringArray& macAddress
         root.setProperty (DeviceLoadConfigs_RO, true, nullptr);
 }
 
+/** Counts the devices at any depth below a group that are offline, or online with an alarm. */
+void countTrouble (const juce::ValueTree& group, int& offline, int& inAlarm)
+{
+    for (const auto& child : group)
+    {
+        if (! child.hasProperty (MacAddress))
+        {
+            countTrouble (child, offline, inAlarm);
+        }
+        else if (! (bool) child[Online_RO])
+        {
+            ++offline;
+        }
+        else if (child[DeviceAlarms_RO].toString().isNotEmpty())
+        {
+            ++inAlarm;
+        }
+    }
+}
+
 void collectSelected (juce::TreeViewItem& item, juce::Array<DeviceView::Item*>& result)
 {
     if (item.isSelected())
@@ -206,6 +226,9 @@ DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& 
     if (device && online && n.hasProperty (DeviceAlarms_RO))
         look.alarms = " [" + n[DeviceAlarms_RO].toString() + "]";
 
+    if (! device)
+        countTrouble (n, look.numOffline, look.numInAlarm);
+
     // Group nodes and the root have neither state nor icon, even with a stray property.
     if (device && hasStatus)
         look.icon = RowLook::Icon::status;
@@ -213,6 +236,33 @@ DeviceView::Item::RowLook DeviceView::Item::describeRow (const juce::ValueTree& 
         look.icon = (bool) n[DeviceOpen_RO] ? RowLook::Icon::open : RowLook::Icon::online;
 
     return look;
+}
+
+juce::String DeviceView::Item::offlineText (int numOffline)
+{
+    return numOffline > 0 ? juce::String (numOffline) + " offline" : juce::String();
+}
+
+juce::String DeviceView::Item::alarmText (int numInAlarm)
+{
+    return numInAlarm > 0 ? juce::String (numInAlarm) + (numInAlarm == 1 ? " alarm" : " alarms") : juce::String();
+}
+
+juce::String DeviceView::Item::getTooltip()
+{
+    if (isDeviceNode (node))
+        return {};
+
+    const auto look = describeRow (node, busy);
+    juce::StringArray parts;
+
+    if (look.numOffline > 0)
+        parts.add (juce::String (look.numOffline) + (look.numOffline == 1 ? " device" : " devices") + " in this group offline");
+
+    if (look.numInAlarm > 0)
+        parts.add (juce::String (look.numInAlarm) + (look.numInAlarm == 1 ? " device" : " devices") + " in this group with an alarm");
+
+    return parts.joinIntoString ("; ");
 }
 
 //==============================================================================
@@ -277,6 +327,33 @@ void DeviceView::Item::paintItem (juce::Graphics& g, int width, int height)
         g.setColour (RemoteColours::faultRed);
         g.setFont (g.getCurrentFont().boldened());
         g.drawText (look.alarms, alarmX, 0, width - alarmX, height, juce::Justification::left, false);
+    }
+
+    if (look.numOffline > 0 || look.numInAlarm > 0)
+    {
+        // " [2 offline, 1 alarm]": each count in the colour its devices' own rows use.
+        const auto plain = g.getCurrentFont();
+        auto x = (float) look.textX + plain.getStringWidthFloat (text);
+
+        auto drawPart = [&] (const juce::String& part, juce::Colour colour, const juce::Font& font) {
+            g.setColour (colour);
+            g.setFont (font);
+            g.drawText (part, juce::Rectangle<float> (x, 0.0f, (float) width - x, (float) height), juce::Justification::left, false);
+            x += font.getStringWidthFloat (part);
+        };
+
+        drawPart (" [", look.textColour, plain);
+
+        if (look.numOffline > 0)
+            drawPart (offlineText (look.numOffline), offlineColour, plain);
+
+        if (look.numOffline > 0 && look.numInAlarm > 0)
+            drawPart (", ", look.textColour, plain);
+
+        if (look.numInAlarm > 0)
+            drawPart (alarmText (look.numInAlarm), RemoteColours::faultRed, plain.boldened());
+
+        drawPart ("]", look.textColour, plain);
     }
 
     if (look.updating)
@@ -682,6 +759,8 @@ void DeviceView::Item::valueTreePropertyChanged (juce::ValueTree& tree, const ju
         repaintItem();
     else if (listeningToMergedTree && tree == mergedTree)
         spreadMergedEdit();
+    else if (property == Online_RO || property == DeviceAlarms_RO)
+        repaintItem();   // a device below this group: its counts may have changed
 }
 
 void DeviceView::Item::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)

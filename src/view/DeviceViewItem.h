@@ -38,6 +38,11 @@ public:
 
         juce::String label, suffix;
         juce::String alarms;   // shown after the suffix in the alarm colour, e.g. " [PSU 1 Fault]"
+
+        // A group's devices that need a look, counted at any depth below it: shown after the
+        // label as " [2 offline, 1 alarm]", the offline count in the offline colour and the alarm
+        // count in the alarm colour, so that a closed group does not hide them.
+        int numOffline = 0, numInAlarm = 0;
         int textX = 0;
         juce::Colour textColour;
         bool updating = false;
@@ -57,6 +62,12 @@ public:
 
     /** The row's look for a node; busy is the node's update progress taken as a truth value. */
     static RowLook describeRow (const juce::ValueTree& node, bool busy);
+
+    /** A group's counts as its row writes them: "2 offline", "1 alarm", "3 alarms", or empty
+        text for a count of 0.
+    */
+    static juce::String offlineText (int numOffline);
+    static juce::String alarmText (int numInAlarm);
 
     static bool isDeviceNode (const juce::ValueTree& node);
 
@@ -84,6 +95,7 @@ public:
     void itemOpennessChanged (bool isNowOpen) override;
     int getItemWidth() const override { return 5000; }
     int getItemHeight() const override { return rowHeight; }
+    juce::String getTooltip() override;
     bool canBeSelected() const override { return true; }
     std::unique_ptr<juce::Component> createItemComponent() override;
     void paintItem (juce::Graphics&, int width, int height) override;

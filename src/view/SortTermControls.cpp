@@ -47,9 +47,14 @@ SortTermControls::~SortTermControls()
         arrow->removeListener (this);
 }
 
+int SortTermControls::firstControlX (int contentWidth)
+{
+    return juce::jmax (contentWidth - 400, 154);   // right of the four toolbar buttons
+}
+
 void SortTermControls::layOut (int contentWidth)
 {
-    const int x0 = juce::jmax (contentWidth - 400, 154);   // right of the four toolbar buttons
+    const int x0 = firstControlX (contentWidth);
 
     for (int i = 0; i < SortTerms::numTerms; ++i)
     {

@@ -23,6 +23,9 @@ public:
     */
     void layOut (int contentWidth);
 
+    /** x0 of layOut: where the first control starts. */
+    static int firstControlX (int contentWidth);
+
     /** Shows each term's grouping, or "N/A" (and no arrow) for a term that has fewer than
         two names to choose from.
     */

@@ -83,11 +83,16 @@ TEST_F (DeviceViewNoticeTest, AnEmptyWindowSaysWhatTheProgramIsDoingAndHowToAddA
         EXPECT_GT (navyish, 100);
     }
 
-    // The button asks for an address.
+    // The button asks for an address. (Its first part's editor, which has the keyboard, is
+    // modal in front of the dialog.)
     notice().getAddDeviceButton().triggerClick();
     juce::DialogWindow* window = nullptr;
     zvktest::pumpUntil ([&] {
-        window = dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        auto& modal = *juce::ModalComponentManager::getInstance();
+
+        for (int i = 0; i < modal.getNumModalComponents() && window == nullptr; ++i)
+            window = dynamic_cast<juce::DialogWindow*> (modal.getModalComponent (i));
+
         return window != nullptr;
     },
                         2000);

@@ -268,3 +268,58 @@ TEST_F (ManualAddTest, ClosingTheWindowWhileADeviceIsAskedIsSafeAndShowsNothing)
         EXPECT_TRUE (dialogs.shown.empty());
     }
 }
+
+TEST_F (ManualAddTest, WhileAddressesAreAskedTheToolbarSaysWhichAndHowLongItMayTake)
+{
+    addSimulated ("w9", 61, "fault=late:400");
+    addSimulated ("browser", 62, "fault=late:400");
+    start();
+    content->setSize (800, 600);
+
+    // The words in the toolbar strip that say what is being asked, if any are shown.
+    auto askingWords = [this]() -> juce::String {
+        for (auto* child : content->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                if (label->isVisible() && label->getY() < MainContentComponent::toolbarHeight && label->getText().startsWith ("Asking"))
+                    return label->getText();
+
+        return {};
+    };
+
+    EXPECT_EQ (askingWords(), "");
+
+    auto first = std::make_shared<std::optional<bool>>(), second = std::make_shared<std::optional<bool>>();
+    content->addDeviceAt (address (61), [first] (bool connected) { *first = connected; });
+    EXPECT_EQ (askingWords(), "Asking " + address (61) + "... (up to 7 s)");
+
+    content->addDeviceAt (address (62), [second] (bool connected) { *second = connected; });
+    EXPECT_EQ (askingWords(), "Asking " + address (61) + " and 1 more... (up to 7 s)");
+
+    // Inside the strip, between the buttons and the sort-term controls, fully readable; the
+    // tooltip names every address.
+    zvktest::pumpFor (50);
+    auto image = content->createComponentSnapshot ({ 0, 0, 800, MainContentComponent::toolbarHeight });
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("app-images");
+    folder.createDirectory();
+    {
+        auto file = folder.getChildFile ("toolbar_asking.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    for (auto* child : content->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().startsWith ("Asking"))
+        {
+            EXPECT_GE (label->getX(), content->getAddButton().getRight());
+            EXPECT_LE (label->getRight(), 400);   // the first sort-term label, 400 from the right
+            EXPECT_LE (label->getFont().getStringWidth (label->getText()), label->getWidth());
+            EXPECT_TRUE (label->getTooltip().contains (address (61) + ", " + address (62))) << label->getTooltip();
+        }
+
+    // Each answer takes its address off the line; the last takes the line away.
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return first->has_value() && second->has_value(); }, 15000));
+    EXPECT_TRUE (first->value());
+    EXPECT_TRUE (second->value());
+    EXPECT_EQ (askingWords(), "");
+}

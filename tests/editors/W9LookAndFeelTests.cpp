@@ -1,6 +1,7 @@
 #include "app/LookTestHelpers.h"
 #include "app/RemoteColours.h"
 #include "editors/W9LookAndFeel.h"
+#include "editors/w9/W9Knob.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,41 @@ TEST_F (W9LookAndFeelTest, ProgressBarOnInk)
     const auto image = draw (102, 20, [&] (juce::Graphics& g) { lf.drawProgressBar (g, bar, 102, 20, 0.25, {}); });
     EXPECT_EQ (argb (image, 10, 10), 0xffff0000u);
     EXPECT_EQ (argb (image, 80, 10), RemoteColours::ink.getARGB());
+}
+
+TEST_F (W9LookAndFeelTest, RotaryValueArcGrowsFromZeroOnTheArcTheW9KnobsUse)
+{
+    // Their angles run from 2 pi - 2.1 to 2 pi + 2.1: 0 dB stands at twelve o'clock all the same.
+    const auto isOrange = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 120 && c.getGreen() < 200 && c.getBlue() < 60; };
+
+    juce::Slider knob (juce::Slider::Rotary, juce::Slider::NoTextBox);
+    knob.setLookAndFeel (&lf);
+    knob.setRotaryParameters (W9Knob::arcStart, W9Knob::arcEnd, true);
+    knob.setSize (77, 61);
+
+    // clang-format off
+    struct Case { double min, max, value; int orangeLeft, orangeRight; };
+    const Case cases[] = {
+        { -6.0,  6.0,  2.5, 0, 1 },
+        { -6.0,  6.0, -2.5, 1, 0 },
+        { -6.0,  6.0,  0.0, 0, 0 },
+        { -12.0, 0.0, -3.0, 0, 1 },   // a cut from full level at the end of the arc
+        { -12.0, 0.0,  0.0, 0, 0 },
+        { 0.0, 100.0, 30.0, 1, 0 },
+    };
+    // clang-format on
+
+    for (auto& c : cases)
+    {
+        knob.setRange (c.min, c.max, 0.1);
+        knob.setValue (c.value, juce::dontSendNotification);
+        const auto image = render (knob);
+
+        EXPECT_EQ (count (image, { 0, 0, 37, 61 }, isOrange) > 10, c.orangeLeft == 1) << c.min << " " << c.value;
+        EXPECT_EQ (count (image, { 40, 0, 37, 61 }, isOrange) > 10, c.orangeRight == 1) << c.min << " " << c.value;
+    }
+
+    knob.setLookAndFeel (nullptr);
 }
 
 TEST_F (W9LookAndFeelTest, RotaryValueArcGrowsFromZeroOnBipolarKnobs)

@@ -163,6 +163,9 @@ TEST_F (W9MixerPageTest, TurningAKnobWritesEveryStepOnItsStep)
         SCOPED_TRACE (c.what);
         auto& knob = c.page->getKnob (c.knob);
         ASSERT_EQ (knob.getParameterNumber(), c.parameter);
+
+        // A knob turns only once its value has been read.
+        refreshNow (*c.page);
         takeRequests();
 
         // A circular drag from about ten o'clock to two o'clock and a little way back.
@@ -215,6 +218,10 @@ TEST_F (W9MixerPageTest, TurningAKnobWritesEveryStepOnItsStep)
 
 TEST_F (W9MixerPageTest, TypingIntoAKnobsBoxWritesTheValueOnItsStep)
 {
+    // A knob takes a value only once its own has been read.
+    refreshNow (upmix());
+    takeRequests();
+
     auto& knob = upmix().getKnob (UpmixComponent::frontAmbience);
     juce::Label* box = nullptr;
 
@@ -621,4 +628,85 @@ TEST_F (W9MixerPageTest, InUpdateModeTheControlsWriteNothingAndTicksReadNothing)
     pumpFor (30);
 
     EXPECT_EQ (requests(), Requests());
+}
+
+//==============================================================================
+TEST_F (W9MixerPageTest, AClickOnAKnobWritesNothingADragTurnsItFromWhereItStandsADoubleClickReturnsItToZero)
+{
+    // Real mouse events through the window, as a user's: the editor is on the desktop.
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    frame().setCurrentTabIndex (W9Component::upmixTab);
+    upmix().stopRefreshing();
+    set (2, -1.5f);
+    refreshNow (upmix());
+
+    auto& knob = upmix().getKnob (UpmixComponent::directSound);
+    ASSERT_DOUBLE_EQ (knob.getValue(), -1.5);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto area = knob.getLookAndFeel().getSliderLayout (knob).sliderBounds.toFloat();
+    const auto centre = area.getCentre();
+    const auto rim = 0.45f * area.getHeight();
+
+    // A point on the knob at an angle (clockwise from twelve o'clock) and a radius, in the
+    // window's coordinates.
+    auto at = [&] (float angle, float radius) {
+        return editor->getLocalPoint (&knob, centre + juce::Point<float> (radius * std::sin (angle), -radius * std::cos (angle)));
+    };
+
+    auto time = juce::Time::currentTimeMillis();
+    auto press = [&] (juce::Point<float> p) { peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, time += 20); };
+    auto release = [&] (juce::Point<float> p) { peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys(), 0.0f, 0.0f, time += 20); };
+    auto moveTo = [&] (juce::Point<float> p) { peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, time += 20); };
+
+    // clang-format off
+    const struct
+    {
+        const char* what;
+        std::function<void()> gesture;
+        std::vector<float> written;   // what the device receives, in order
+        double shown;
+    } cases[] = {
+        { "a click on the rim at eight o'clock",    [&] { press (at (-2.0f, rim)); release (at (-2.0f, rim)); },  {}, -1.5 },
+        { "a click on the rim at three o'clock",    [&] { press (at (1.57f, rim)); release (at (1.57f, rim)); },  {}, -1.5 },
+        { "a click at the centre",                  [&] { press (at (0.0f, 0.0f)); release (at (0.0f, 0.0f)); }, {}, -1.5 },
+        { "a turn by about a tenth of the arc, started on the far side",
+          [&] {
+              press (at (2.5f, rim));
+
+              for (int step = 1; step <= 12; ++step)
+                  moveTo (at (2.5f + 0.035f * (float) step, rim));
+
+              release (at (2.92f, rim));
+          },
+          { -1.4f, -1.3f, -1.2f, -1.1f, -1.0f, -0.9f, -0.8f, -0.7f, -0.6f, -0.5f, -0.4f, -0.3f }, -0.3 },
+        { "a double click",                         [&] { press (at (-1.0f, rim)); release (at (-1.0f, rim)); press (at (-1.0f, rim)); release (at (-1.0f, rim)); },
+          { 0.0f }, 0.0 },
+    };
+    // clang-format on
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settle();
+        clearRecords (sim);
+
+        c.gesture();
+        pumpFor (30);
+        time += 1000;   // the next gesture's first press is no second click
+
+        const auto written = writtenValues (2);
+        ASSERT_EQ (written.size(), c.written.size()) << ::testing::PrintToString (written);
+
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_NEAR (written[i], c.written[i], 1e-5f) << "write " << i;
+
+        EXPECT_NEAR (knob.getValue(), c.shown, 1e-9);
+        EXPECT_NEAR (parameter (2), c.shown, 1e-5);
+    }
+
+    EXPECT_EQ (violations (sim), 0);
+    editor->removeFromDesktop();
 }

@@ -109,13 +109,15 @@ protected:
 
 TEST_F (W9PresetsTest, BindingShowsTheInitialLayoutThenTheDeviceValues)
 {
-    // Without a device the page shows its initial texts and eight "<none>" selectors.
+    // Without a device nothing has been read: blank names and blank selectors that cannot be
+    // changed (a choice writes all eight assignments).
     PresetComponent unbound;
 
     for (int p = 1; p <= 8; ++p)
     {
-        EXPECT_EQ (unbound.getNameLabel (p).getText(), "Preset " + juce::String (p));
-        EXPECT_EQ (unbound.getSelector (p).getText(), "<none>");
+        EXPECT_EQ (unbound.getNameLabel (p).getText(), "");
+        EXPECT_EQ (unbound.getSelector (p).getText(), "");
+        EXPECT_FALSE (unbound.getSelector (p).isEnabled());
         EXPECT_EQ (unbound.getSelector (p).getName(), "GPI1");
     }
 
@@ -327,6 +329,146 @@ TEST_F (W9PresetsTest, TypingIsNotLostAcrossARefresh)
     EXPECT_EQ (page.getNameLabel (3).getText(), "Half typed");
 }
 
+TEST_F (W9PresetsTest, ARefusedKeySaysBesideTheNameWhatANameMayHold)
+{
+    auto& frame = openOnDesktop();
+    auto& page = frame.getPresetPage();
+    frame.setCurrentTabIndex (W9Component::presetsTab);
+    page.stopRefreshing();
+    settle();
+
+    // The page's own words about names: a visible label that is none of the names.
+    auto ruleShown = [&page]() -> juce::Label* {
+        for (auto* child : page.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                if (dynamic_cast<RestrictedLabel*> (label) == nullptr && label->isVisible() && label->getText().contains ("A-Z"))
+                    return label;
+
+        return nullptr;
+    };
+
+    auto& name = page.getNameLabel (6);
+    name.showEditor();
+    auto* textEditor = name.getCurrentTextEditor();
+    ASSERT_NE (textEditor, nullptr);
+    textEditor->grabKeyboardFocus();
+    auto* peer = editor->getPeer();
+
+    // Typed key by key as the window gets the keys. Nothing is refused up to "Movie 5".
+    auto typeKeys = [&] (const juce::String& keys) {
+        for (int i = 0; i < keys.length(); ++i)
+            peer->handleKeyPress (juce::KeyPress ((int) keys[i], juce::ModifierKeys(), keys[i]));
+    };
+
+    typeKeys ("Movie 5");
+    pumpFor (30);
+    EXPECT_EQ (ruleShown(), nullptr);
+
+    typeKeys (".1 Night");
+    pumpFor (30);
+    ASSERT_EQ (name.getCurrentTextEditor(), textEditor);
+    EXPECT_EQ (textEditor->getText(), "Movie 51 Night");   // the set is kept
+
+    auto* rule = ruleShown();
+    ASSERT_NE (rule, nullptr) << "a refused key says nothing";
+    EXPECT_TRUE (rule->getText().contains ("0-9"));
+    EXPECT_TRUE (rule->getText().contains ("15"));
+
+    // Beside the name being typed, in front of the page, whole on it.
+    EXPECT_LE (std::abs (rule->getY() - name.getBottom()), 4);
+    EXPECT_TRUE (rule->getBounds().getHorizontalRange().intersects (name.getBounds().getHorizontalRange()));
+    EXPECT_TRUE (page.getLocalBounds().contains (rule->getBounds()));
+    EXPECT_EQ (page.getIndexOfChildComponent (rule), page.getNumChildComponents() - 1);
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-images");
+    folder.createDirectory();
+    {
+        juce::FileOutputStream out (folder.getChildFile ("w9-presets-name-refused.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds()), out);
+    }
+
+    // Confirmed, the name goes to the device as typed; the words go with the editor.
+    takeRequests();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpFor (60);
+    EXPECT_FALSE (name.isBeingEdited());
+    EXPECT_EQ (ruleShown(), nullptr);
+    EXPECT_EQ (takeRequests(), Requests ({ "write name 6" }));
+    EXPECT_EQ (nameOnDevice (6), "Movie 51 Night");
+
+    // A sixteenth character is refused with the same words.
+    name.showEditor();
+    name.getCurrentTextEditor()->grabKeyboardFocus();
+    typeKeys ("ABCDEFGHIJKLMNOP");
+    pumpFor (30);
+    EXPECT_EQ (name.getCurrentTextEditor()->getText(), "ABCDEFGHIJKLMNO");
+    EXPECT_NE (ruleShown(), nullptr);
+
+    // Escape drops the typing and the words.
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpFor (60);
+    EXPECT_FALSE (name.isBeingEdited());
+    EXPECT_EQ (ruleShown(), nullptr);
+}
+
+TEST_F (W9PresetsTest, EscapeOrControlWClosesTheEditorsWindowUnlessTheFocusedControlUsesTheKey)
+{
+    // The window as the program opens it; its close request clears the node's open flag.
+    auto node = w9Node();
+    node.setProperty (DeviceIds::DeviceOpen_RO, true, nullptr);
+    auto window = std::make_unique<FloatingWindow> ("Studio W9", new W9Editor ({}, node, device.get(), workers.get()));
+    auto& frame = dynamic_cast<W9Editor&> (*window->getEditor()).getComponent();
+    settle();
+
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> focus;
+        juce::KeyPress key;
+        bool closes, editing;   // the window asks to close; the name is still being typed
+        // clang-format off
+    } cases[] = {
+        { "Escape on the tabs",          [&] { frame.setCurrentTabIndex (W9Component::statusTab); window->grabKeyboardFocus(); },
+                                         juce::KeyPress (juce::KeyPress::escapeKey), true, false },
+        { "Escape on a Setup selector",  [&] { frame.setCurrentTabIndex (W9Component::setupTab); frame.getSetupPage().getSelector (SetupComponent::audioSync).grabKeyboardFocus(); },
+                                         juce::KeyPress (juce::KeyPress::escapeKey), true, false },
+        { "Ctrl+W on a Setup selector",  [&] { frame.setCurrentTabIndex (W9Component::setupTab); frame.getSetupPage().getSelector (SetupComponent::audioSync).grabKeyboardFocus(); },
+                                         juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0), true, false },
+        { "Escape while typing a name",  [&] { frame.setCurrentTabIndex (W9Component::presetsTab); auto& l = frame.getPresetPage().getNameLabel (2); l.showEditor(); l.getCurrentTextEditor()->grabKeyboardFocus(); },
+                                         juce::KeyPress (juce::KeyPress::escapeKey), false, false },
+        { "Ctrl+W while typing a name",  [&] { frame.setCurrentTabIndex (W9Component::presetsTab); auto& l = frame.getPresetPage().getNameLabel (2); l.showEditor(); l.getCurrentTextEditor()->grabKeyboardFocus(); },
+                                         juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0), true, true },
+        { "w while typing a name",       [&] { frame.setCurrentTabIndex (W9Component::presetsTab); auto& l = frame.getPresetPage().getNameLabel (2); l.showEditor(); l.getCurrentTextEditor()->grabKeyboardFocus(); },
+                                         juce::KeyPress ('w', {}, 'w'), false, true },
+    };
+    // clang-format on
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        node.setProperty (DeviceIds::DeviceOpen_RO, true, nullptr);
+        c.focus();
+        pumpFor (30);
+
+        peer->handleKeyPress (c.key);
+        pumpFor (60);
+
+        EXPECT_EQ (! (bool) node[DeviceIds::DeviceOpen_RO], c.closes);
+        EXPECT_EQ (frame.getPresetPage().getNameLabel (2).isBeingEdited(), c.editing);
+        frame.getPresetPage().getNameLabel (2).hideEditor (true);
+    }
+
+    // Nothing typed reached the device: the name was never confirmed.
+    pumpFor (60);
+    for (auto& entry : takeRequests())
+        EXPECT_NE (entry.rfind ("write name", 0), 0u) << entry;
+}
+
 TEST_F (W9PresetsTest, AnOpenMenuOrDialogHoldsTheRefreshBack)
 {
     auto& frame = open();
@@ -346,10 +488,11 @@ TEST_F (W9PresetsTest, AnOpenMenuOrDialogHoldsTheRefreshBack)
     setName (2, "Behind The Menu");
     takeRequests();
 
+    // Held back since the binding: the page still shows nothing read.
     refreshNow (page);
     EXPECT_EQ (requests(), Requests());
-    EXPECT_EQ (page.getSelector (2).getText(), "<none>");
-    EXPECT_EQ (page.getNameLabel (2).getText(), "Preset 2");
+    EXPECT_EQ (page.getSelector (2).getText(), "");
+    EXPECT_EQ (page.getNameLabel (2).getText(), "");
 
     menu.exitModalState (0);
     ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 1000));
@@ -549,7 +692,7 @@ TEST_F (W9SetupTest, AValueWithoutItemShowsAnEmptyBoxAndIsNotWrittenBack)
     EXPECT_EQ (count (takeRequests(), "write 1025 2"), 1);
 }
 
-TEST_F (W9SetupTest, AnUnansweringDeviceEmptiesTheBoxesAndCrossesTheLampsWithoutWriting)
+TEST_F (W9SetupTest, AnUnansweringDeviceEmptiesTheBoxesAndShowsTheLampsNotReadWithoutWriting)
 {
     auto& page = openSetup();
     set (1029, 1.0f);
@@ -565,7 +708,8 @@ TEST_F (W9SetupTest, AnUnansweringDeviceEmptiesTheBoxesAndCrossesTheLampsWithout
                     SetupComponent::silenceDetection })
         EXPECT_EQ (page.getSelector (s).getText(), "") << s;
 
-    EXPECT_EQ (page.getDhcpLamp().getState(), LedComponent::fault);
-    EXPECT_EQ (page.getBroadcastLamp().getState(), LedComponent::fault);
+    // Neither lit nor crossed: nothing was read.
+    EXPECT_TRUE (page.getDhcpLamp().isNotRead());
+    EXPECT_TRUE (page.getBroadcastLamp().isNotRead());
     EXPECT_EQ (requests(), Requests ({ "read 1024" }));   // the connection closed with the first
 }

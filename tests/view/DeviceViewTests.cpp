@@ -361,6 +361,153 @@ TEST_F (DeviceViewTest, ActiveAlarmsFollowTheNameInTheAlarmColourWhileTheDeviceA
     EXPECT_GT (alarmColumn, nameColumn + 40);
 }
 
+namespace
+{
+/** Records what part of a component was asked to be drawn again. */
+struct RepaintRecorder : public juce::CachedComponentImage
+{
+    juce::RectangleList<int> invalidated;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        invalidated.add ({ 0, 0, 100000, 100000 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        invalidated.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+};
+}
+
+TEST_F (DeviceViewTest, AGroupRowCountsItsDevicesOfflineAndInAlarmAndKeepsTheCountsCurrent)
+{
+    // Studio A holds a rack group; both are closed, as a user would leave them.
+    juce::ValueTree studio ("Studio A"), rack ("Rack 2");
+
+    for (auto* g : { &studio, &rack })
+    {
+        g->setProperty (Property, "Location", nullptr);
+        g->setProperty (Value, g->getType().toString(), nullptr);
+    }
+
+    root.appendChild (studio, nullptr);
+    studio.appendChild (rack, nullptr);
+    auto gone = add (Browser, "00-00-00-00-00-11", "Gone", studio);
+    auto w9 = add (W9, "00-00-00-00-00-12", "Mix W9", rack);
+    auto quiet = add (Browser, "00-00-00-00-00-13", "Quiet", rack);
+    auto fine = add (Browser, "00-00-00-00-00-14", "Fine", root);
+
+    gone.setProperty (Online_RO, false, nullptr);
+    w9.setProperty (DeviceAlarms_RO, "PSU 1 Fault", nullptr);
+
+    // What each row says, at each step: the row's own text and counts.
+    auto rowText = [] (const juce::ValueTree& n) {
+        const auto look = Item::describeRow (n, false);
+        juce::StringArray counts;
+
+        if (look.numOffline > 0)
+            counts.add (Item::offlineText (look.numOffline));
+
+        if (look.numInAlarm > 0)
+            counts.add (Item::alarmText (look.numInAlarm));
+
+        return look.label + look.suffix + (counts.isEmpty() ? juce::String() : " [" + counts.joinIntoString (", ") + "]");
+    };
+
+    // clang-format off
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* studioRow;
+        const char* rackRow;
+        const char* rootRow;
+        bool studioRowRedrawn;   // the change was below Studio A
+    } steps[] = {
+        { "one offline in the group, one in alarm below it", [] {},                                           "Studio A [1 offline, 1 alarm]", "Rack 2 [1 alarm]",              "All [1 offline, 1 alarm]", false },
+        { "a second device goes offline",        [&] { quiet.setProperty (Online_RO, false, nullptr); },       "Studio A [2 offline, 1 alarm]", "Rack 2 [1 offline, 1 alarm]",   "All [2 offline, 1 alarm]", true },
+        { "an offline device has no known alarm", [&] { w9.setProperty (Online_RO, false, nullptr); },         "Studio A [3 offline]",          "Rack 2 [2 offline]",            "All [3 offline]", true },
+        { "back online, still in alarm",         [&] { w9.setProperty (Online_RO, true, nullptr); },           "Studio A [2 offline, 1 alarm]", "Rack 2 [1 offline, 1 alarm]",   "All [2 offline, 1 alarm]", true },
+        { "a second alarm elsewhere",            [&] { fine.setProperty (DeviceAlarms_RO, "VREF Fault", nullptr); }, "Studio A [2 offline, 1 alarm]", "Rack 2 [1 offline, 1 alarm]", "All [2 offline, 2 alarms]", false },
+        { "the alarm clears",                    [&] { w9.removeProperty (DeviceAlarms_RO, nullptr); },        "Studio A [2 offline]",          "Rack 2 [1 offline]",            "All [2 offline, 1 alarm]", true },
+        { "all back",                            [&] { gone.setProperty (Online_RO, true, nullptr); quiet.setProperty (Online_RO, true, nullptr); fine.removeProperty (DeviceAlarms_RO, nullptr); },
+                                                                                                              "Studio A",                      "Rack 2",                        "All", true },
+    };
+    // clang-format on
+
+    RemoteLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    show();
+    item (rack)->setOpen (false);
+    item (studio)->setOpen (false);
+    settle();
+
+    auto* studioItem = item (studio);
+    ASSERT_NE (studioItem, nullptr);
+    auto* studioRowComponent = tree().getItemComponent (studioItem);
+    ASSERT_NE (studioRowComponent, nullptr);
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        auto recorder = std::make_unique<RepaintRecorder>();
+        auto* recorded = recorder.get();
+        studioRowComponent->setCachedComponentImage (recorder.release());
+        recorded->invalidated.clear();   // what installing it asked
+
+        step.change();
+
+        // The closed group's row is drawn again at once, not at the next rebuild.
+        EXPECT_EQ (! recorded->invalidated.isEmpty(), step.studioRowRedrawn);
+        studioRowComponent->setCachedComponentImage (nullptr);
+
+        EXPECT_EQ (rowText (studio), step.studioRow);
+        EXPECT_EQ (rowText (rack), step.rackRow);
+        EXPECT_EQ (rowText (root), step.rootRow);
+    }
+
+    // Drawn: the counts follow the group's name, the offline count in the offline rows' red,
+    // the alarm count in the alarm colour (bold); a row with nothing to count has neither.
+    gone.setProperty (Online_RO, false, nullptr);
+    quiet.setProperty (Online_RO, false, nullptr);
+    w9.setProperty (DeviceAlarms_RO, "PSU 1 Fault", nullptr);
+    settle();
+
+    juce::Image image (juce::Image::ARGB, 420, Item::rowHeight, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        studioItem->paintItem (g, image.getWidth(), image.getHeight());
+    }
+    zvktest::savePng (image, "row_group_counts");
+
+    const auto labelColumn = zvktest::firstColumnWith (image, black, { 0, 0, 420, Item::rowHeight });
+    const auto offlineColumn = zvktest::firstColumnWith (image, red, { 0, 0, 420, Item::rowHeight }, 40);
+    const auto alarmColumn = zvktest::firstColumnWith (image, juce::Colour (0xffe70000), { offlineColumn + 60, 0, 420 - offlineColumn - 60, Item::rowHeight }, 12);
+    EXPECT_GE (labelColumn, 0);
+    EXPECT_GT (offlineColumn, labelColumn + 50);
+    EXPECT_GT (alarmColumn, offlineColumn + 40);
+
+    juce::Image quietRow (juce::Image::ARGB, 420, Item::rowHeight, true);
+    {
+        juce::Graphics g (quietRow);
+        g.fillAll (juce::Colours::white);
+        item (fine)->paintItem (g, quietRow.getWidth(), quietRow.getHeight());
+    }
+    EXPECT_LT (zvktest::firstColumnWith (quietRow, red, { 0, 0, 420, Item::rowHeight }, 40), 0);
+
+    // The whole view, for a person to look at.
+    zvktest::savePng (view->createComponentSnapshot (view->getLocalBounds()), "device_view_group_counts");
+    EXPECT_TRUE (studioItem->getTooltip().contains ("2 devices in this group offline")) << studioItem->getTooltip();
+
+    view.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
 TEST_F (DeviceViewTest, SelectedRowIsWashedInTheSelectionColour)
 {
     auto node = add (Browser, "00-00-00-00-00-01", "Rack Box");

@@ -85,12 +85,13 @@ void DownmixComponent::buttonClicked (juce::Button* button)
 
 void DownmixComponent::showSwitchedKnob (const W9Readings& readings, int switchParameter, Toggle toggle, Knob knob)
 {
-    const auto on = isSet (readings.get (switchParameter));
-    getToggle (toggle).setToggleState (on, juce::dontSendNotification);
-    setKnobActive (getKnob (knob), on);
+    // A switch that was not read leaves its level locked, as when it is off.
+    const auto on = isSet (readings, switchParameter);
+    showToggle (toggle, on);
+    getKnob (knob).setActive (on.value_or (false));
 
     // A level that is switched off keeps the last value it showed.
-    if (on)
+    if (on.value_or (false))
         showKnob (readings, knob);
 }
 
@@ -135,14 +136,14 @@ void DownmixComponent::show (const W9Readings& readings)
     for (auto knob : { lrLevel, centreLevel, lsrsLevel })
         showKnob (readings, knob);
 
-    const auto loRo = isSet (readings.get (type));
-    getToggle (loRoToggle).setToggleState (loRo, juce::dontSendNotification);
-    getToggle (ltRtToggle).setToggleState (! loRo, juce::dontSendNotification);
+    const auto loRo = isSet (readings, type);
+    showToggle (loRoToggle, loRo);
+    showToggle (ltRtToggle, inverted (loRo));
 
-    getToggle (adaptiveEqToggle).setToggleState (isSet (readings.get (adaptiveEq)), juce::dontSendNotification);
+    showToggle (adaptiveEqToggle, isSet (readings, adaptiveEq));
 
     showSwitchedKnob (readings, ambienceMode, ambienceToggle, ambienceLevel);
     showSwitchedKnob (readings, lfeOn, lfeToggle, lfeLevel);
 
-    showRunning (readings.get (running));
+    showRunning (readings.valueOf (running));
 }

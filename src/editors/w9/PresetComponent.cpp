@@ -2,6 +2,8 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
+
 const char* const PresetComponent::nameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -";
 
 namespace
@@ -33,8 +35,8 @@ PresetComponent::PresetComponent()
         const auto anchor = anchorOf (p);
         const auto x = anchor.x, y = anchor.y;
 
+        // Blank until the device's name has been read.
         auto* name = names.add (new RestrictedLabel (nameCharacters));
-        name->setText ("Preset " + juce::String (p), juce::dontSendNotification);
         name->setEditable (true, false, false);
         name->setJustificationType (juce::Justification::centred);
         name->setColour (juce::Label::textColourId, juce::Colours::white);
@@ -51,6 +53,7 @@ PresetComponent::PresetComponent()
         name->setBounds (x, y, 120, 20);
         addAndMakeVisible (name);
         name->addListener (this);
+        name->onInputRefused = [this, name] (const juce::String&, bool) { showNameRule (*name); };
 
         auto* getButton = getButtons.add (new ImageTextButton ({}, {}, getImage, getImage, {}));
         getButton->setBounds (x + 24, y + 36, 32, 13);
@@ -74,7 +77,19 @@ PresetComponent::PresetComponent()
         addAndMakeVisible (icon);
     }
 
+    // Over the boxes, where the name being typed is.
+    nameRule.setText (nameRuleText(), juce::dontSendNotification);
+    nameRule.setFont (juce::Font (12.0f));
+    nameRule.setJustificationType (juce::Justification::centredLeft);
+    nameRule.setBorderSize ({ 2, 6, 2, 6 });
+    nameRule.setColour (juce::Label::backgroundColourId, juce::Colour (0xffffffe0));
+    nameRule.setColour (juce::Label::textColourId, juce::Colours::black);
+    nameRule.setColour (juce::Label::outlineColourId, juce::Colour (0xff808080));
+    nameRule.setInterceptsMouseClicks (false, false);
+    addChildComponent (nameRule);
+
     assignments.fill (0);
+    assignmentsRead.fill (false);
     rebuildSelectors();
 }
 
@@ -92,8 +107,36 @@ PresetComponent::~PresetComponent()
 }
 
 //==============================================================================
+juce::String PresetComponent::nameRuleText()
+{
+    return "A name may hold letters A-Z and a-z, digits 0-9, spaces and \"-\", at most 15 of them.";
+}
+
+void PresetComponent::showNameRule (RestrictedLabel& name)
+{
+    // Under the name's box, as wide as the words need, and inside the page.
+    const int width = 310, height = 36;
+    const auto x = juce::jlimit (0, juce::jmax (0, getWidth() - width), name.getX() - 7);
+    nameRule.setBounds (x, name.getBottom() + 2, width, height);
+    nameRule.setVisible (true);
+    nameRule.toFront (false);
+}
+
+void PresetComponent::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    nameRule.setVisible (false);
+}
+
+bool PresetComponent::allAssignmentsRead() const
+{
+    return std::all_of (assignmentsRead.begin(), assignmentsRead.end(), [] (bool read) { return read; });
+}
+
 void PresetComponent::rebuildSelectors()
 {
+    // A choice writes all eight assignments: with any of them unknown it could write a wrong one.
+    const auto changeable = allAssignmentsRead();
+
     for (int p = 1; p <= numPresets; ++p)
     {
         auto& selector = *selectors[p - 1];
@@ -103,7 +146,8 @@ void PresetComponent::rebuildSelectors()
         for (int gpi = 1; gpi <= numGPIs; ++gpi)
             selector.addItem ("GPI " + juce::String (gpi), gpi + 1);
 
-        selector.setSelectedId (getAssignment (p) + 1, juce::dontSendNotification);
+        selector.setSelectedId (isAssignmentRead (p) ? getAssignment (p) + 1 : 0, juce::dontSendNotification);
+        selector.setEnabled (changeable);
     }
 }
 
@@ -141,24 +185,30 @@ void PresetComponent::show (const W9Readings& readings)
 
     for (int p = 1; p <= numPresets; ++p)
     {
+        // An assignment the device did not answer is not known, and shows blank.
+        const auto value = readings.valueOf (assignmentParameter (p));
+        const auto read = value.has_value();
+
         // A number that names no GPI drives nothing: shown, and later written, as none.
-        auto gpi = W9Device::toSelection (readings.get (assignmentParameter (p)));
+        auto gpi = read ? W9Device::toSelection (*value) : 0;
 
         if (gpi < 0 || gpi > numGPIs)
             gpi = 0;
 
-        if (gpi != getAssignment (p))
+        if (gpi != getAssignment (p) || read != isAssignmentRead (p))
         {
             assignments[(size_t) (p - 1)] = (juce::uint16) gpi;
+            assignmentsRead[(size_t) (p - 1)] = read;
             changed = true;
         }
 
         // Setting the text would close an open editor and drop what the user is typing: that
-        // name is left to the user, and the device's is shown once the editor closes.
+        // name is left to the user, and the device's is shown once the editor closes. A name
+        // not answered shows blank.
         auto& label = *names[p - 1];
 
         if (! label.isBeingEdited())
-            label.setText (readings.getName (p), juce::dontSendNotification);
+            label.setText (readings.nameOf (p).value_or (juce::String()), juce::dontSendNotification);
     }
 
     if (changed)

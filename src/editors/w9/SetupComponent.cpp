@@ -33,9 +33,13 @@ namespace
     };
 // clang-format on
 
-LedComponent::State lampStateFor (float value)
+/** On or the cross for a value as read; a value not answered shows as not read. */
+void showLamp (LedComponent& lamp, std::optional<float> value)
 {
-    return W9Device::isOn (value) ? LedComponent::on : LedComponent::fault;
+    if (value.has_value())
+        lamp.setState (W9Device::isOn (*value) ? LedComponent::on : LedComponent::fault);
+    else
+        lamp.showNotRead();
 }
 }
 
@@ -56,8 +60,12 @@ SetupComponent::SetupComponent()
         box->addListener (this);
     }
 
-    addAndMakeVisible (dhcpLamp);
-    addAndMakeVisible (broadcastLamp);
+    // Not read until the first refresh has come back.
+    for (auto* lamp : { &dhcpLamp, &broadcastLamp })
+    {
+        lamp->showNotRead();
+        addAndMakeVisible (*lamp);
+    }
 
     // Shown only: the network settings are not changed from here.
     for (auto* address : { &ipAddress, &subnetMask })
@@ -153,8 +161,8 @@ void SetupComponent::show (const W9Readings& readings)
     for (int s = 0; s < numSelectors; ++s)
         selectors[s]->setSelectedId (W9Device::toSelection (readings.get (selectorContents[s].parameter)), juce::sendNotificationAsync);
 
-    dhcpLamp.setState (lampStateFor (readings.get (dhcpParameter)));
-    broadcastLamp.setState (lampStateFor (readings.get (broadcastParameter)));
+    showLamp (dhcpLamp, readings.valueOf (dhcpParameter));
+    showLamp (broadcastLamp, readings.valueOf (broadcastParameter));
 }
 
 //==============================================================================

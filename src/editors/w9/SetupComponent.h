@@ -11,7 +11,9 @@
 
     A value changed on the device is selected with a change notification, so the page writes it
     back once; a value that names no item empties its box and is not written back.
-    The network and version fields are filled once, when a device is bound.
+    The network and version fields are filled once, when a device is bound. Until the first
+    refresh has come back, and for a value the device did not answer, a box stays empty and a
+    lamp shows not read.
 */
 class SetupComponent : public W9Page,
                        private juce::ComboBox::Listener,

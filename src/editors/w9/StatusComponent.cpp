@@ -71,19 +71,38 @@ constexpr int syncSourceParameter = 1026;
     };
 // clang-format on
 
-int lampState (const LampReading& reading, float value, int syncSource)
+/** The lamp's state for a value as read, or nothing when the state cannot be known: the value
+    was not answered, or the lamp's rule needs the sync source and that was not answered.
+*/
+std::optional<int> lampState (const LampReading& reading, std::optional<float> value, std::optional<int> syncSource)
 {
-    if (W9Device::isOn (value))
+    if (! value.has_value())
+        return std::nullopt;
+
+    if (W9Device::isOn (*value))
         return LedComponent::on;
 
     switch (reading.whenOff)
     {
         case WhenOff::grey: return LedComponent::off;
         case WhenOff::cross: return LedComponent::fault;
-        case WhenOff::crossIfSyncSource: return syncSource == reading.syncSource ? LedComponent::fault : LedComponent::off;
+
+        case WhenOff::crossIfSyncSource:
+            if (! syncSource.has_value())
+                return std::nullopt;
+
+            return *syncSource == reading.syncSource ? LedComponent::fault : LedComponent::off;
     }
 
     return LedComponent::off;
+}
+
+void showLamp (LedComponent& lamp, std::optional<int> state)
+{
+    if (state.has_value())
+        lamp.setState (*state);
+    else
+        lamp.showNotRead();
 }
 }
 
@@ -97,6 +116,9 @@ StatusComponent::StatusComponent()
         addAndMakeVisible (lamps[i]);
         lamps[i].setBounds (place.x, place.y, lampSize, lampSize);
         lamps[i].setState (place.initialState);
+
+        // Nothing is claimed before the first read has come back.
+        lamps[i].showNotRead();
     }
 
     for (int n = 0; n < numMeters; ++n)
@@ -125,7 +147,7 @@ W9Page::Reader StatusComponent::makeReader() const
         if (! device.pollStatus() || ! readings.readLevels (device))
             return false;
 
-        // A failed single read gives 0.0, which shows as off or fault; the tick goes on.
+        // A failed single read shows as not read; the tick goes on.
         for (auto& reading : lampsBeforeSyncSource)
             readings.read (device, reading.parameter);
 
@@ -146,11 +168,15 @@ void StatusComponent::show (const W9Readings& readings)
         outputMeters[n].setLevel (readings.outputLevel (n));
     }
 
-    const auto syncSource = W9Device::toSelection (readings.get (syncSourceParameter));
+    // A value the device did not answer shows as not read, never as the 0.0 the read left.
+    std::optional<int> syncSource;
+
+    if (const auto source = readings.valueOf (syncSourceParameter))
+        syncSource = W9Device::toSelection (*source);
 
     for (auto& reading : lampsBeforeSyncSource)
-        lamps[reading.lamp].setState (lampState (reading, readings.get (reading.parameter), 0));
+        showLamp (lamps[reading.lamp], lampState (reading, readings.valueOf (reading.parameter), 0));
 
     for (auto& reading : lampsAfterSyncSource)
-        lamps[reading.lamp].setState (lampState (reading, readings.get (reading.parameter), syncSource));
+        showLamp (lamps[reading.lamp], lampState (reading, readings.valueOf (reading.parameter), syncSource));
 }

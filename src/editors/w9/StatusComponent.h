@@ -6,7 +6,8 @@
 
 /** The "Status" page: input locks, sync source and lock, control interfaces, metadata and video
     reference, supplies, the two processors, and the eight input and eight output meters.
-    It only shows; it writes nothing.
+    It only shows; it writes nothing. A lamp shows not read (an empty ring) until the first
+    read has come back and whenever its value was not answered; the meters stay empty until then.
 */
 class StatusComponent : public W9Page
 {

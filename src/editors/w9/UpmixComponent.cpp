@@ -149,16 +149,17 @@ void UpmixComponent::show (const W9Readings& readings)
     for (auto knob : knobReadOrder)
         showKnob (readings, knob);
 
-    const auto withLfe = isSet (readings.get (outputFormat));
-    getToggle (fiveZeroToggle).setToggleState (! withLfe, juce::dontSendNotification);
-    getToggle (fiveOneToggle).setToggleState (withLfe, juce::dontSendNotification);
-    setKnobActive (getKnob (lfeTrim), withLfe);
+    // The LFE trim means something only with an LFE, which must have been read to say so.
+    const auto withLfe = isSet (readings, outputFormat);
+    showToggle (fiveZeroToggle, inverted (withLfe));
+    showToggle (fiveOneToggle, withLfe);
+    getKnob (lfeTrim).setActive (withLfe.value_or (false));
 
-    const auto matrix = isSet (readings.get (mode));
-    getToggle (matrixToggle).setToggleState (matrix, juce::dontSendNotification);
-    getToggle (upmixToggle).setToggleState (! matrix, juce::dontSendNotification);
+    const auto matrix = isSet (readings, mode);
+    showToggle (matrixToggle, matrix);
+    showToggle (upmixToggle, inverted (matrix));
 
-    showRunning (readings.get (running));
+    showRunning (readings.valueOf (running));
 
-    getToggle (bypassToggle).setToggleState (! isSet (readings.get (active)), juce::dontSendNotification);
+    showToggle (bypassToggle, inverted (isSet (readings, active)));
 }

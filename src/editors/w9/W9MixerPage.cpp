@@ -1,5 +1,7 @@
 #include "editors/w9/W9MixerPage.h"
 
+#include "editors/W9LookAndFeel.h"
+
 W9MixerPage::W9MixerPage (int numInputMeters, int numOutputMeters)
     : W9Page (50)
 {
@@ -10,6 +12,7 @@ W9MixerPage::W9MixerPage (int numInputMeters, int numOutputMeters)
         addAndMakeVisible (outputMeters.add (new BargraphComponent()));
 
     runningLamp.setState (LedComponent::on);
+    runningLamp.showNotRead();
     addAndMakeVisible (runningLamp);
 }
 
@@ -37,6 +40,7 @@ void W9MixerPage::addToggle (const juce::String& name)
     toggle->setName (name);
     addAndMakeVisible (toggle);
     toggle->addListener (this);
+    showToggle (toggles.size() - 1, std::nullopt);
 }
 
 void W9MixerPage::placeMeters (int inputX, int outputX)
@@ -69,7 +73,29 @@ int W9MixerPage::routingOffset (const W9Readings& readings, int parameter, int i
 
 void W9MixerPage::showKnob (const W9Readings& readings, int knob)
 {
-    knobs[knob]->showDeviceValue (readings.get (knobs[knob]->getParameterNumber()));
+    if (const auto value = readings.valueOf (knobs[knob]->getParameterNumber()))
+        knobs[knob]->showDeviceValue (*value);
+    else
+        knobs[knob]->showNotRead();
+}
+
+void W9MixerPage::showToggle (int index, std::optional<bool> on)
+{
+    auto& toggle = *toggles[index];
+
+    if (on.has_value())
+        toggle.setToggleState (*on, juce::dontSendNotification);
+
+    W9LookAndFeel::setNotRead (toggle, ! on.has_value());
+    toggle.setEnabled (on.has_value());
+}
+
+std::optional<bool> W9MixerPage::isSet (const W9Readings& readings, int parameter)
+{
+    if (const auto value = readings.valueOf (parameter))
+        return isSet (*value);
+
+    return std::nullopt;
 }
 
 std::vector<int> W9MixerPage::knobParameters (std::initializer_list<int> knobIndexes) const
@@ -82,15 +108,12 @@ std::vector<int> W9MixerPage::knobParameters (std::initializer_list<int> knobInd
     return parameters;
 }
 
-void W9MixerPage::showRunning (float value)
+void W9MixerPage::showRunning (std::optional<float> value)
 {
-    runningLamp.setState (W9Device::toSelection (value) == 1 ? LedComponent::on : LedComponent::fault);
-}
-
-void W9MixerPage::setKnobActive (W9Knob& knob, bool active)
-{
-    knob.setEnabled (active);
-    knob.setAlpha (active ? 1.0f : 0.2f);
+    if (value.has_value())
+        runningLamp.setState (W9Device::toSelection (*value) == 1 ? LedComponent::on : LedComponent::fault);
+    else
+        runningLamp.showNotRead();
 }
 
 //==============================================================================

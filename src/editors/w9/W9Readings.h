@@ -4,11 +4,13 @@
 
 #include <array>
 #include <map>
+#include <optional>
 
 /** What one refresh tick of a W9 page read from its device.
 
     A page's reader fills it on a worker, in the tick's request order; the page then shows it on
-    the message thread. A failed single read is kept as 0.0, which is what a page shows for it.
+    the message thread. A failed single read is kept as 0.0 (what the device operation leaves),
+    and remembered as unanswered: a page shows such a value as not read, never as that 0.0.
 */
 class W9Readings
 {
@@ -27,6 +29,11 @@ public:
     /** A value kept by read, or 0.0 when the tick did not read it. */
     float get (int parameter) const;
 
+    /** The value the device answered, or nothing when the tick did not read it or the device
+        did not answer.
+    */
+    std::optional<float> valueOf (int parameter) const;
+
     /** True when the tick read this parameter (whether or not the device answered). */
     bool has (int parameter) const { return values.count (parameter) != 0; }
 
@@ -37,8 +44,13 @@ public:
     /** The text of a name read by readName, or an empty text when the tick did not read it. */
     juce::String getName (int selector) const;
 
+    /** The text of a name the device answered, or nothing when it was not read or not answered. */
+    std::optional<juce::String> nameOf (int selector) const;
+
 private:
     std::map<int, float> values;
+    std::map<int, bool> answered;
     std::array<juce::uint8, W9Device::blockBytes> inputs {}, outputs {};
     std::map<int, std::array<juce::uint8, ZVKDevice::nameBytes>> names;
+    std::map<int, bool> namesAnswered;
 };
