@@ -171,7 +171,7 @@ void FirmwareUpdates::updateFinished (BrowserDevice* device, UpdateBrowserFThrea
     const auto outcome = thread != nullptr && thread->succeeded() ? Outcome::complete
         : thread != nullptr && thread->wasStopped()               ? Outcome::stopped
                                                                   : Outcome::failed;
-    recordOutcome (*device, node, outcome, "before the new image was complete");
+    recordOutcome (*device, node, outcome, "before the new image was stored");
 
     leaveUpdateMode (*device);
     triggerAsyncUpdate();
