@@ -182,7 +182,7 @@ void FirmwareUpdates::updateFinished (BrowserDevice* device, UpdateBrowserFThrea
         : thread != nullptr && thread->wasStopped()               ? Outcome::stopped
                                                                   : Outcome::failed;
     recordOutcome (*device, node, outcome, thread != nullptr ? thread->getFile() : juce::File(),
-                   "before the new image was complete");
+                   "before the new image was stored");
 
     leaveUpdateMode (*device);
     triggerAsyncUpdate();

@@ -52,7 +52,8 @@ public:
     /** The program is quitting. No update starts any more; devices that wait to be updated
         are sent back as after a cancel (a W9 is told to leave its update mode); every running
         transfer is asked to stop at its next safe point (a W9 between two blocks, a browser
-        device before its new image is committed, never while it is). whenEnded runs on the
+        device while its new image is staged or checked, never while its header table, CRC or
+        final copy is being written). whenEnded runs on the
         message thread (at once when nothing runs) once every transfer has ended, its outcome
         logged and stored on the device's node, and every W9 has been told to leave its update
         mode. Meanwhile the message loop runs on; no box is shown any more.

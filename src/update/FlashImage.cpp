@@ -62,7 +62,14 @@ public:
         juce::uint8 scratch[FirmwareImageHeader::tableBytes];
         ok = flash.read (staging, scratch, sizeof (scratch)) && ok;
 
-        const auto crc = crcOfStagedImage (ok);
+        // The CRC check only reads back what was staged: stopping there leaves the image
+        // without its CRC, as a connection lost then would, and the running image untouched.
+        bool stopped = false;
+        const auto crc = crcOfStagedImage (ok, stopped);
+
+        if (stopped)
+            return false;
+
         header.setCrc (crc);
         ok = device.setFlashAddress ((juce::uint32) (staging + FirmwareImageHeader::crcOffset)) && flash.writePieces (header.getTable() + FirmwareImageHeader::crcOffset, 4) && ok;
 
@@ -209,7 +216,7 @@ private:
     }
 
     //==============================================================================
-    juce::uint32 crcOfStagedImage (bool& ok)
+    juce::uint32 crcOfStagedImage (bool& ok, bool& stopped)
     {
         reporter.setSection ("CRC check");
 
@@ -230,6 +237,9 @@ private:
 
         do
         {
+            if ((stopped = UpdateStopRequest::stopHere (stop)))
+                return 0;
+
             piece = (size_t) juce::jmin ((juce::uint64) piece, remaining);
             std::fill (std::begin (buffer), std::end (buffer), (juce::uint8) 0);
             ok = flash.read (next, buffer, piece) && ok;

@@ -16,12 +16,13 @@ bool flashImage (BrowserDevice& device, const juce::File& imageFile, UpdateStopR
 
 /** The same, reporting through the given reporter.
 
-    stop, if given, is looked at until the new image is wholly staged: before the flash
-    information is asked for, and before each erase and each write of the sections. Up to then
-    the device's staging area holds no header table, so nothing there can be taken for an image
-    and stopping leaves the device as a lost connection would; the run then fails. From the
-    header table on (table, CRC, copy to the final area) the run goes on to its end: cutting it
-    there could leave the device without a working image.
+    stop, if given, is looked at wherever stopping leaves the device as a lost connection would
+    and its running image untouched: before the flash information is asked for, before each
+    erase and each write of the sections (the staging area has no header table yet), and
+    before each read of the CRC check (the table is there, its CRC not yet). The run then
+    fails. Writing the header table, writing the CRC and copying the image to its final area
+    are never cut: a half-written table or final area could leave the device without a working
+    image.
 */
 bool flashImage (BrowserDevice& device, const juce::File& imageFile, FlashUpdateReporter& reporter,
                  UpdateStopRequest* stop = nullptr);

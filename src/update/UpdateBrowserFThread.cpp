@@ -17,7 +17,7 @@ UpdateBrowserFThread::~UpdateBrowserFThread()
     stopListening();
     result.removeListener (this);
 
-    // Never cut while the new image is being committed: it stops only where that is safe.
+    // Never cut while the image's table, CRC or final copy is written: it stops only where safe.
     stopRequest.request();
     waitForThreadToExit (-1);
 }
@@ -94,8 +94,8 @@ void UpdateBrowserFThread::finishNow()
     if (endReported)
         return;
 
-    // Bounded by the device's timeouts: a stop comes before the next piece is staged, or once
-    // the image is committed.
+    // Bounded by the device's timeouts: a stop comes before the next piece is staged or read
+    // back, or once the table, CRC and final copy are written.
     waitForThreadToExit (-1);
 
     // A thread that found no device set no result, and has nothing to tell.

@@ -33,8 +33,8 @@ public:
     UpdateBrowserFThread (const juce::File& imageFile, UserDialogs& dialogs);
 
     /** A flash procedure still running stops at its next safe point (see flashImage: while
-        the new image is being staged, never once it is being committed), and this waits for
-        that; the listeners are not told (see finishNow).
+        the new image is staged or checked, never while its table, CRC or final copy is being
+        written), and this waits for that; the listeners are not told (see finishNow).
     */
     ~UpdateBrowserFThread() override;
 

@@ -6,8 +6,9 @@
     afterwards whether it stopped for that.
 
     A transfer looks at it only where stopping leaves its device as a lost connection would: a
-    W9 between two blocks, a browser device while its new image is still being staged and
-    before anything of it is committed. Past those points the transfer runs to its end.
+    W9 between two blocks, a browser device while its new image is being staged or read back
+    for its CRC. Writing a browser device's header table and CRC and copying its image to the
+    final area run to their end.
 */
 class UpdateStopRequest
 {

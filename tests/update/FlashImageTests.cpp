@@ -119,6 +119,54 @@ TEST_F (FlashImageTest, EveryModeLeavesTheTableSectionsAndCrcInFlash)
     }
 }
 
+TEST_F (FlashImageTest, AStopIsTakenWhileTheImageIsStagedOrCheckedNeverWhileItIsCopied)
+{
+    // clang-format off
+    struct Case { const char* stopIn; bool stops; };
+    const Case cases[] =
+    {
+        { "Update",            true  },   // before the flash information is asked for
+        { "Transfer To Flash", true  },
+        { "MCS To Flash",      true  },
+        { "CRC check",         true  },   // the table is there, its CRC not yet
+        { "Copying Flash",     false },   // the final area is being overwritten
+    };
+    // clang-format on
+
+    const auto sections = exampleSections();
+    const auto file = writeImage (fwimage::browserImage (sections));
+    const auto expected = fwimage::stagedImage (sections);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stopIn);
+        const auto d = addBrowser ("browser,flashmode=3,copy=1,flashbase=0x100000");
+        auto device = connectBrowser (d);
+
+        UpdateStopRequest stop;
+        FlashUpdateReporter reporter (nullptr, [&] (const juce::String& section, int) {
+            if (section == c.stopIn)
+                stop.request();
+        });
+
+        EXPECT_EQ (flashImage (*device, file, reporter, &stop), ! c.stops);
+        EXPECT_TRUE (stop.isRequested());
+        EXPECT_EQ (stop.wasHonoured(), c.stops);
+
+        // A stopped update leaves no image that reads as finished, and the final area as it was.
+        const auto report = command ("flashimage " + std::to_string (d));
+        EXPECT_EQ (report.rfind ("ok valid", 0) == 0, ! c.stops) << report;
+        EXPECT_EQ (flashBytes (d, 0x100000 + 2 * sector, (uint32_t) expected.size()) == expected, ! c.stops);
+
+        if (c.stops)
+        {
+            EXPECT_EQ (flashBytes (d, 0x100000 + 2 * sector, 256), Bytes (256, 0xFF));
+        }
+
+        EXPECT_EQ (violations (d), 0);
+    }
+}
+
 TEST_F (FlashImageTest, ProgressRunsToTheEndOfEachStage)
 {
     const auto d = addBrowser();

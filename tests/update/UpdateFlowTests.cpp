@@ -730,24 +730,25 @@ TEST_F (UpdateFlowTest, QuittingDuringAW9TransferStopsItAtTheEndOfABlockAndSaysS
     }
 }
 
-TEST_F (UpdateFlowTest, QuittingDuringABrowserFlashStopsItOnlyWhileTheImageIsStagedAndFinishesACommit)
+TEST_F (UpdateFlowTest, QuittingDuringABrowserFlashStopsItWhileTheImageIsStagedAndFinishesACopy)
 {
+    // Staging is slowed down (replies 1 ms late) to be caught; the copy to the final area takes
+    // a second or two as it is.
     // clang-format off
-    struct Case { const char* name; int host; const char* quitIn; bool askedFromTheWindow; bool finishes; };
+    struct Case { const char* name; int host; const char* device; const char* quitIn; bool askedFromTheWindow; bool finishes; };
     const Case cases[] =
     {
-        { "staging, asked from the window",     21, "Transfer To Flash", true,  false },
-        { "staging, at the registry's end",     22, "Transfer To Flash", false, false },
-        { "committing, asked from the window",  23, "CRC check",         true,  true  },
-        { "committing, at the registry's end",  24, "CRC check",         false, true  },
+        { "staging, asked from the window",  21, "flashmode=1,fault=late:1", "Transfer To Flash", true,  false },
+        { "staging, at the registry's end",  22, "flashmode=1,fault=late:1", "Transfer To Flash", false, false },
+        { "copying, asked from the window",  23, "flashmode=3,copy=1",       "Copying Flash",     true,  true  },
+        { "copying, at the registry's end",  24, "flashmode=3,copy=1",       "Copying Flash",     false, true  },
     };
     // clang-format on
 
-    // Replies 1 ms late: staging and the CRC check take a second or two each.
     std::vector<int> indexes;
 
     for (const auto& c : cases)
-        indexes.push_back (addDevice ("browser", c.host, "flashmode=1,fault=late:1"));
+        indexes.push_back (addDevice ("browser", c.host, c.device));
 
     const auto bytes = fwimage::browserImage ({ fwimage::rawSection (5, fwimage::randomBytes (40000, 3)) });
     imageFile.getFile().replaceWithData (bytes.data(), bytes.size());
@@ -786,7 +787,7 @@ TEST_F (UpdateFlowTest, QuittingDuringABrowserFlashStopsItOnlyWhileTheImageIsSta
         tree.reset();
 
         // The device's own reading of its staging area: a stopped update left no table there,
-        // a commit was carried to its end.
+        // a copy was carried to its end.
         const auto report = simulator->command ("flashimage " + std::to_string (b));
         EXPECT_EQ (report.rfind (c.finishes ? "ok valid" : "ok invalid", 0), 0u) << report;
 
@@ -808,7 +809,7 @@ TEST_F (UpdateFlowTest, QuittingDuringABrowserFlashStopsItOnlyWhileTheImageIsSta
 
         const auto entries = logEntriesOf (logFile, mac (c.host));
         ASSERT_FALSE (entries.empty());
-        const juce::String ended (c.finishes ? "Firmware update complete" : "Firmware update stopped before the new image was complete: the program quit");
+        const juce::String ended (c.finishes ? "Firmware update complete" : "Firmware update stopped before the new image was stored: the program quit");
         EXPECT_EQ (entries.back().second, ended + " (" + FirmwareFileFacts::of (imageFile.getFile()).nameAndCrc() + ")");
         EXPECT_EQ (entries.back().first, c.finishes ? 1 : 2);
 
