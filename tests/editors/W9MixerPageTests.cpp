@@ -707,6 +707,15 @@ TEST_F (W9MixerPageTest, AClickOnAKnobWritesNothingADragTurnsItFromWhereItStands
         EXPECT_NEAR (parameter (2), c.shown, 1e-5);
     }
 
+    // The straight drags the knob's menu offers start from where the knob stands too.
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    clearRecords (sim);
+    press (at (-2.0f, rim));
+    release (at (-2.0f, rim));
+    pumpFor (30);
+    EXPECT_TRUE (writtenValues (2).empty());
+    knob.setSliderStyle (juce::Slider::Rotary);
+
     EXPECT_EQ (violations (sim), 0);
     editor->removeFromDesktop();
 }

@@ -115,11 +115,23 @@ juce::String PresetComponent::nameRuleText()
 void PresetComponent::showNameRule (RestrictedLabel& name)
 {
     // Under the name's box, as wide as the words need, and inside the page.
-    const int width = 310, height = 36;
+    const int width = 260, height = 36;
     const auto x = juce::jlimit (0, juce::jmax (0, getWidth() - width), name.getX() - 7);
     nameRule.setBounds (x, name.getBottom() + 2, width, height);
     nameRule.setVisible (true);
     nameRule.toFront (false);
+}
+
+void PresetComponent::NameRule::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (backgroundColourId));
+    g.setColour (findColour (outlineColourId));
+    g.drawRect (getLocalBounds());
+
+    const auto area = getBorderSize().subtractedFrom (getLocalBounds());
+    g.setColour (findColour (textColourId));
+    g.setFont (getFont());
+    g.drawFittedText (getText(), area, getJustificationType(), juce::jmax (1, (int) ((float) area.getHeight() / getFont().getHeight())), 1.0f);
 }
 
 void PresetComponent::editorHidden (juce::Label*, juce::TextEditor&)

@@ -82,7 +82,17 @@ private:
     juce::OwnedArray<juce::ImageComponent> gpiIcons;
     std::array<juce::uint16, numPresets> assignments {};
     std::array<bool, numPresets> assignmentsRead {};
-    juce::Label nameRule;
+
+    /** The line under a name being typed, its words inside a margin (the W9 look draws a
+        label's text from its very edge).
+    */
+    class NameRule : public juce::Label
+    {
+    public:
+        void paint (juce::Graphics&) override;
+    };
+
+    NameRule nameRule;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetComponent)
 };

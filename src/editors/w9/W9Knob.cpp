@@ -99,8 +99,9 @@ void W9Knob::mouseDown (const juce::MouseEvent& e)
 {
     turning = false;
 
-    // The menu, and a locked knob, as the framework has them. A press never sets a value.
-    if (e.mods.isPopupMenu() || ! isEnabled())
+    // The menu, a locked knob, and the straight drags its menu offers (which move the knob
+    // from where it stands), as the framework has them. A press never sets a value.
+    if (e.mods.isPopupMenu() || ! isEnabled() || getSliderStyle() != juce::Slider::Rotary)
     {
         juce::Slider::mouseDown (e);
         return;
@@ -115,7 +116,10 @@ void W9Knob::mouseDown (const juce::MouseEvent& e)
 void W9Knob::mouseDrag (const juce::MouseEvent& e)
 {
     if (! turning || ! isEnabled())
+    {
+        juce::Slider::mouseDrag (e);
         return;
+    }
 
     const auto angle = pointerAngle (e.position);
 
