@@ -6,15 +6,20 @@
 // 1% of the devices hung and one vanished, and with every reply 1 ms late; then 48 devices
 // with one W9 answering 100 ms late. Next to each figure stands its network floor: the same
 // exchanges done back to back over bare loopback sockets, measured in the same run.
+// With --flood, 48 devices are supervised while hosts that accept every connection and never
+// answer send 5,000 discovery answers a second, each from a device never heard of: it prints
+// how long a device that falls silent meanwhile takes to be stored offline (to hold: 5 s) and
+// the longest pause in another device's polls (to hold: 1.5 s).
 //
-// Usage: zvk_bench_plant [--devices N]... [--late-w9] [--window SECONDS]
-// Without --devices or --late-w9 it runs N = 10, 100 and 1000 one after another, then the
-// 48 devices with the late W9 (about two minutes on an idle machine).
+// Usage: zvk_bench_plant [--devices N]... [--late-w9] [--flood] [--window SECONDS]
+// Without --devices, --late-w9 or --flood it runs N = 10, 100 and 1000 one after another, then
+// the 48 devices with the late W9 (about two minutes on an idle machine).
 // A run in which the simulator reports a protocol violation or the registry never supervises
 // every device prints FAILED and exits with status 1.
 #include "PingPong.h"
 #include "PlantProbe.h"
 #include "PlantSimulator.h"
+#include "SimAnswerFlood.h"
 #include "SimPlant.h"
 #include "comms/DeviceEventSource.h"
 #include "registry/DeviceTree.h"
@@ -251,11 +256,15 @@ std::string formatRatio (double measured, double floor)
 class PlantRun
 {
 public:
-    /** lateW9: instead of the plant's phases, one window with the first W9 answering every
-        request 100 ms late.
-    */
-    PlantRun (int numDevices, double windowSeconds, const NetworkCosts& costs, bool lateW9 = false)
-        : n (numDevices), window (windowSeconds), net (costs), oneLateW9 (lateW9)
+    enum class Special
+    {
+        none,
+        lateW9,   // instead of the plant's phases, one window with the first W9 answering every request 100 ms late
+        flood   // instead of the plant's phases, one window of a discovery flood
+    };
+
+    PlantRun (int numDevices, double windowSeconds, const NetworkCosts& costs, Special specialRun = Special::none)
+        : n (numDevices), window (windowSeconds), net (costs), special (specialRun)
     {
     }
 
@@ -276,8 +285,11 @@ public:
         if (! addTheRestByAddress())
             return false;
 
-        if (oneLateW9)
+        if (special == Special::lateW9)
             return lateW9();
+
+        if (special == Special::flood)
+            return answerFlood();
 
         healthy();
         hung();
@@ -348,6 +360,30 @@ private:
             tcpPort = simulator->getTcpPort (index);
             devices.push_back (device);
             simulator->withDevice (index, [this] (devsim::SimulatedDevice& d) { macs.push_back (d.getMac()); });
+        }
+
+        // The flood's hosts follow the plant: they take every connection and answer nothing,
+        // neither requests nor discovery.
+        if (special == Special::flood)
+        {
+            auto address = devices.back().address;
+
+            for (int h = 0; h < numFloodHosts; ++h)
+            {
+                address = devsim::SimPlant::nextAddress (address);
+                devsim::DeviceConfig host;
+                host.kind = devsim::DeviceConfig::Kind::browser;
+                host.address = address;
+                host.tcpPort = tcpPort;
+                host.httpPort = devsim::DeviceConfig::noWebPage;
+                host.faults.silent = true;
+                host.faults.udpSilent = true;
+
+                if (simulator->addDevice (host, &error) < 0)
+                    return fail (address + ": " + error);
+
+                floodHosts.push_back (address);
+            }
         }
 
         if (! simulator->start (&error))
@@ -639,6 +675,134 @@ private:
         return finish();
     }
 
+    static constexpr int numFloodHosts = 40;
+    static constexpr int floodAnswersPerSecond = 5000;
+
+    /** Counts the requests a device receives and notes the longest time between two. */
+    class PollWatch
+    {
+    public:
+        PollWatch (devsim::PlantSimulator& sim, int deviceIndex) : simulator (sim), device (deviceIndex)
+        {
+            thread = std::thread ([this] { watch(); });
+        }
+
+        ~PollWatch() { stop(); }
+
+        /** Stops watching; the longest pause, the one still open counted too. */
+        double stop()
+        {
+            watching = false;
+
+            if (thread.joinable())
+                thread.join();
+
+            return longest;
+        }
+
+    private:
+        void watch()
+        {
+            long long last = -1;
+            auto changed = Clock::now();
+
+            while (watching.load())
+            {
+                long long count = 0;
+                simulator.withDevice (device, [&count] (devsim::SimulatedDevice& d) { count = d.requestCount; });
+                const auto now = Clock::now();
+
+                if (count != last)
+                {
+                    last = count;
+                    changed = now;
+                }
+
+                longest = std::max (longest, std::chrono::duration<double> (now - changed).count());
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        }
+
+        devsim::PlantSimulator& simulator;
+        const int device;
+        std::atomic<bool> watching { true };
+        double longest = 0;
+        std::thread thread;
+    };
+
+    bool answerFlood()
+    {
+        // Browser devices (the plant's kinds take turns, W9 first): one falls silent, the
+        // other is watched.
+        constexpr int silenced = 1, watched = 3;
+
+        devsim::AnswerFlood::Options o;
+        o.sources = floodHosts;
+        o.target = "127.0.0.1";   // where the registry's discovery socket listens
+        onMessageThread ([&] { o.targetPort = tree->getDiscovery()->getPort(); });
+        o.answersPerSecond = floodAnswersPerSecond;
+        o.maxSeconds = window + 30.0;
+
+        devsim::AnswerFlood flood (o);
+        std::string error;
+
+        if (! flood.start (&error))
+            return fail ("the flood did not start: " + error);
+
+        PlantProbe probe;
+        onMessageThread ([&] { probe.start(); });
+        PollWatch polls (*simulator, watched);
+        const auto floodStart = Clock::now();
+
+        sleepFor (2.0);
+        simulator->withDevice (silenced, [] (devsim::SimulatedDevice& d) { d.faults.silent = true; });
+        const auto silencedAt = Clock::now();
+        double offlineAfter = -1;
+
+        while (secondsSince (floodStart) < window + 2.0)
+        {
+            bool online = true;
+            onMessageThread ([&] { online = isOnline (silenced); });
+
+            if (! online && offlineAfter < 0)
+                offlineAfter = secondsSince (silencedAt);
+
+            sleepFor (0.01);
+        }
+
+        const auto longestPause = polls.stop();
+        PlantProbe::Result stall;
+        int mostRunning = 0;
+        long long dropped = 0;
+        onMessageThread ([&] {
+            stall = probe.stop();
+            mostRunning = tree->getWorkers().getNumDiscoveryRunning();
+            dropped = tree->getDiscoveryProbes().getNumDropped();
+        });
+
+        const auto floodRunning = flood.isRunning();
+        const auto sent = flood.getNumSent();
+        flood.stop();
+        simulator->withDevice (silenced, [] (devsim::SimulatedDevice& d) { d.faults.silent = false; });
+
+        std::printf ("  flood: %lld answers in %.1f s from %d hosts that never answer (%.0f a second), %lld dropped, %d probes running at the end\n",
+                     sent, secondsSince (floodStart), numFloodHosts, (double) sent / secondsSince (floodStart), dropped, mostRunning);
+
+        if (offlineAfter < 0)
+            std::printf ("  a device fallen silent during the flood: still online after %.1f s\n", secondsSince (silencedAt));
+        else
+            std::printf ("  a device fallen silent during the flood: stored offline after %.2f s (to hold: 5 s)\n", offlineAfter);
+
+        std::printf ("  another device's polls: longest pause %.2f s (to hold: 1.5 s; one poll every 0.5 s)\n", longestPause);
+        std::printf ("  message thread: longest stall %s (longest busy stretch %s), busy %.1f %%\n",
+                     formatValue (stall.longestStall, false).c_str(), formatValue (stall.longestBusy, false).c_str(), stall.busyShare * 100.0);
+
+        if (! floodRunning)
+            return fail ("the flood ended before the window did");
+
+        return finish();
+    }
+
     void slow()
     {
         measureWindow ("replies 1 ms late: ", 0.001, [this] {
@@ -651,7 +815,7 @@ private:
     const int n;
     const double window;
     const NetworkCosts net;
-    const bool oneLateW9;
+    const Special special;
 
     ConfigFolder config;
     PrintingDialogs dialogs;
@@ -660,6 +824,7 @@ private:
     std::vector<devsim::DeviceConfig> devices;
     std::vector<std::string> macs;
     std::vector<int> hungDevices;
+    std::vector<std::string> floodHosts;
     int vanishedDevice = -1;
     std::string discoveryAddress;
     int tcpPort = 0;
@@ -719,10 +884,12 @@ void printTable (const std::vector<int>& sizes, const std::vector<std::vector<Fi
 
 int usage()
 {
-    std::printf ("Usage: zvk_bench_plant [--devices N]... [--late-w9] [--window SECONDS]\n"
+    std::printf ("Usage: zvk_bench_plant [--devices N]... [--late-w9] [--flood] [--window SECONDS]\n"
                  "  --devices N     run a plant of N devices (repeatable; default 10, 100 and 1000)\n"
                  "  --late-w9       run 48 devices with one W9 answering 100 ms late (default: with\n"
                  "                  the default sizes)\n"
+                 "  --flood         run 48 devices through a flood of 5,000 discovery answers a second\n"
+                 "                  from hosts that never answer\n"
                  "  --window S      seconds each supervision figure is watched (default 10)\n");
     return 2;
 }
@@ -732,7 +899,7 @@ int main (int argc, char** argv)
 {
     std::vector<int> sizes;
     double window = 10.0;
-    bool lateW9 = false;
+    bool lateW9 = false, flood = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -751,6 +918,10 @@ int main (int argc, char** argv)
         {
             lateW9 = true;
         }
+        else if (arg == "--flood")
+        {
+            flood = true;
+        }
         else if (arg == "--window" && i + 1 < argc)
         {
             window = std::atof (argv[++i]);
@@ -764,7 +935,7 @@ int main (int argc, char** argv)
         }
     }
 
-    if (sizes.empty() && ! lateW9)
+    if (sizes.empty() && ! lateW9 && ! flood)
     {
         sizes = { 10, 100, 1000 };
         lateW9 = true;
@@ -823,12 +994,19 @@ int main (int argc, char** argv)
         if (ok && lateW9)
         {
             constexpr int lateW9Plant = 48;
-            PlantRun run (lateW9Plant, window, net, true);
+            PlantRun run (lateW9Plant, window, net, PlantRun::Special::lateW9);
 
             if (run.run())
                 lateW9Figures = run.figures;
             else
                 ok = false;
+        }
+
+        if (ok && flood)
+        {
+            constexpr int floodPlant = 48;
+            PlantRun run (floodPlant, window, net, PlantRun::Special::flood);
+            ok = run.run();
         }
 
         onMessageThread ([&] { finished = true; });

@@ -6,12 +6,9 @@ BrowserDevice::BrowserDevice() = default;
 BrowserDevice::~BrowserDevice() = default;
 
 //==============================================================================
-bool BrowserDevice::readInformation()
+bool BrowserDevice::readInformationInto (DeviceInformation& information)
 {
-    const auto lock = lockExchanges();
-    properties.clear();
-
-    if (! readDeviceDetails())
+    if (! readDeviceDetails (information))
         return false;
 
     int count = 0;
@@ -32,31 +29,25 @@ bool BrowserDevice::readInformation()
             ok = readPropertyValue (index, value);
 
         if (ok)
-            properties.add (new DeviceProperty { propertyName, value, editable });
+            information.properties.push_back ({ propertyName, value, editable });
     }
 
-    properties.add (new DeviceProperty { "IPAddress", ipAddress, false });
-    properties.add (new DeviceProperty { "MacAddress", macAddress, false });
+    information.properties.push_back ({ "IPAddress", information.ipAddress, false });
+    information.properties.push_back ({ "MacAddress", information.macAddress, false });
     return ok;
 }
 
 bool BrowserDevice::setProperty (const juce::String& propertyName, const juce::String& value)
 {
     const auto lock = lockExchanges();
-    for (int position = 0; position < properties.size(); ++position)
-    {
-        auto* p = properties.getUnchecked (position);
 
-        if (p->editable && p->name == propertyName)
-        {
-            if (! writePropertyValue (position, value))
-                return false;
+    // The device numbers its properties as its list gives them.
+    const auto position = getInformation().indexOfEditable (propertyName);
 
-            return ZVKDevice::setProperty (propertyName, value);
-        }
-    }
+    if (position < 0 || ! writePropertyValue (position, value))
+        return false;
 
-    return false;
+    return ZVKDevice::setProperty (propertyName, value);
 }
 
 juce::String BrowserDevice::whyRefused (const juce::String& propertyName, const juce::String& value) const
@@ -75,8 +66,10 @@ bool BrowserDevice::pollStatus()
     if (isUpdating)
         return true;
 
+    // A poll runs on a worker: what it reads is not kept, only whether the device answered.
     const auto lock = lockExchanges();
-    return readStatus();
+    DeviceInformation::Status status;
+    return readStatus (status);
 }
 
 //==============================================================================

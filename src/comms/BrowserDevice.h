@@ -14,9 +14,6 @@ public:
 
     juce::String getTypeName() const override { return "Browser"; }
 
-    /** Asks the device for its property list, then adds IPAddress and MacAddress. */
-    bool readInformation() override;
-
     /** Sends the value to the device (command 0x2E) and, when that worked, keeps it locally.
         A value longer than one frame carries (50 bytes) is refused without sending anything.
     */
@@ -75,6 +72,10 @@ public:
 
     /** The running phase of a firmware update, as text; set and told like the progress. */
     juce::Value& getUpdateSection() noexcept { return updateSection; }
+
+protected:
+    /** Asks the device for its property list, then adds IPAddress and MacAddress. */
+    bool readInformationInto (DeviceInformation& information) override;
 
 private:
     bool writeText (juce::uint8 command, int index, const juce::String& text);

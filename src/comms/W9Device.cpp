@@ -9,30 +9,30 @@ W9Device::W9Device() = default;
 W9Device::~W9Device() = default;
 
 //==============================================================================
-bool W9Device::readInformation()
+bool W9Device::readInformationInto (DeviceInformation& information)
 {
-    const auto lock = lockExchanges();
-    properties.clear();
-
-    if (! readDeviceDetails())
+    if (! readDeviceDetails (information))
         return false;
 
-    properties.add (new DeviceProperty { "DeviceName", deviceName, true });
-    properties.add (new DeviceProperty { "DeviceModel", "W9", false });
-    properties.add (new DeviceProperty { "DeviceType", "Surround Processor", false });
-    properties.add (new DeviceProperty { "HardwareVersion", versionText (hardwareVersion), false });
-    properties.add (new DeviceProperty { "FirmwareVersion", versionText (firmwareVersion), false });
-    properties.add (new DeviceProperty { "IPAddress", ipAddress, false });
-    properties.add (new DeviceProperty { "MacAddress", macAddress, false });
+    information.properties = {
+        { "DeviceName", information.deviceName, true },
+        { "DeviceModel", "W9", false },
+        { "DeviceType", "Surround Processor", false },
+        { "HardwareVersion", versionText (information.status.hardwareVersion), false },
+        { "FirmwareVersion", versionText (information.status.firmwareVersion), false },
+        { "IPAddress", information.ipAddress, false },
+        { "MacAddress", information.macAddress, false },
+    };
+
     return true;
 }
 
 bool W9Device::setProperty (const juce::String& propertyName, const juce::String& value)
 {
+    const auto lock = lockExchanges();
+
     if (whyRefused (propertyName, value).isNotEmpty() || ! writeName (value, 0))
         return false;
-
-    const auto lock = lockExchanges();
 
     // The local list may be empty (a first information read that timed out); the user's name
     // reached the device all the same.

@@ -16,9 +16,6 @@ public:
 
     juce::String getTypeName() const override { return "W9"; }
 
-    /** Status, name and network texts, then the seven built-in entries. */
-    bool readInformation() override;
-
     /** Only DeviceName, and only a name the device keeps whole (at most 15 bytes of UTF-8).
         The local list changes only once the device has taken the name.
     */
@@ -84,6 +81,10 @@ public:
 
     /** A switch or alarm value counts as on above one half. */
     static bool isOn (float value) noexcept { return value > 0.5f; }
+
+protected:
+    /** Status, name and network texts, then the seven built-in entries. */
+    bool readInformationInto (DeviceInformation& information) override;
 
 private:
     void updateAlarm (std::atomic<bool>& remembered, bool state, const std::function<void (W9DeviceListener&)>& tell);

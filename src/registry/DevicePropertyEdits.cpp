@@ -63,6 +63,12 @@ void DevicePropertyEdits::propertyChanged (juce::ValueTree& node, const juce::Id
         startNextWrite (mac);
 }
 
+bool DevicePropertyEdits::isWriting (const juce::String& mac, const juce::Identifier& property) const
+{
+    const auto queue = writes.find (mac);
+    return queue != writes.end() && queue->second.held.count (property.toString()) != 0;
+}
+
 void DevicePropertyEdits::startNextWrite (const juce::String& mac)
 {
     auto& queue = writes[mac];
@@ -103,6 +109,10 @@ void DevicePropertyEdits::startNextWrite (const juce::String& mac)
 void DevicePropertyEdits::writeFinished (const juce::String& mac, const Write& write, const juce::String& why)
 {
     --numWritesInHand;
+
+    // The worker left the written value for this thread to put in the object's list.
+    write.device->takeWrittenValues();
+
     auto& queue = writes[mac];
     const auto name = write.property.toString();
     auto& held = queue.held[name];
@@ -113,13 +123,14 @@ void DevicePropertyEdits::writeFinished (const juce::String& mac, const Write& w
     auto node = findDisplayNode (mac);
 
     // A later edit of the property is on its way and shown: only the last outcome decides what
-    // the node shows.
+    // the node shows. That is the value the device holds, also when a read of the device
+    // filed meanwhile showed an older one.
     if (--held.writesInHand <= 0)
     {
         const auto stored = held.value;
         queue.held.erase (name);
 
-        if (why.isNotEmpty() && node.isValid())
+        if (node.isValid() && node[write.property] != stored)
             putBack (node, write.property, stored);
     }
 

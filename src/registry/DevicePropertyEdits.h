@@ -40,6 +40,9 @@ public:
     /** The reasons of the edits refused since the last box, in the order they came. */
     const juce::StringArray& getPendingReasons() const noexcept { return pendingReasons; }
 
+    /** True while a write of this property of the device is queued or under way. */
+    bool isWriting (const juce::String& macAddress, const juce::Identifier& property) const;
+
     /** Writes queued or under way; lets tests wait for their outcome. */
     int getNumWritesInHand() const noexcept { return numWritesInHand; }
 

@@ -13,6 +13,8 @@
 #include "registry/UserDialogs.h"
 #include "view/DisplayTreeBuilder.h"
 
+#include <cstdio>
+
 using namespace DeviceIds;
 
 namespace
@@ -56,6 +58,9 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     settings = std::make_unique<ZVKApplicationProperties>();
     firmwareUpdates = std::make_unique<FirmwareUpdates> (*this, dialogs, eventLog);
     propertyEdits = std::make_unique<DevicePropertyEdits> (dialogs, *workers, [this] (const juce::String& mac) { return findDisplayNode (mac); });
+    discoveryProbes = std::make_unique<DiscoveryProbes> (
+        [this] (const juce::String& ip, const juce::String& mac, std::function<void()> finished) { handleAnswer (ip, mac, std::move (finished)); },
+        [this] (const juce::String& ip, const juce::String& text, bool starts) { sayAboutDiscovery (ip, text, starts); });
     groupComparator = std::make_unique<GroupComparator>();
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
@@ -86,6 +91,9 @@ DeviceTree::~DeviceTree()
 
     // Connects to vanished hosts give up now; whatever the workers found is not filed.
     workers->stop();
+
+    // Alarms met by polls whose completions will not run any more are logged all the same.
+    logPendingAlarms (false);
 
     deviceChangeDetector.setListener (nullptr);
     stopTimer (saveTimer);
@@ -209,7 +217,10 @@ void DeviceTree::fileDevice (const std::shared_ptr<ZVKDevice>& owner, bool inBat
             continue;
 
         const juce::Identifier name (p->name);
-        node.setProperty (name, p->value, nullptr);
+
+        // An edit on its way to the device keeps showing until its outcome is in.
+        if (! propertyEdits->isWriting (key, name))
+            node.setProperty (name, p->value, nullptr);
 
         if (p->editable)
             editableProperties().addIfNotAlreadyThere (name);
@@ -384,11 +395,19 @@ void DeviceTree::udpPacketReceived (const juce::uint8* data, int length, const j
     const auto mac = macTextOfReply (data);
     const auto ip = ipTextOf (senderAddress);
 
-    // Not even a probe of its own may reach a device while it takes an image.
-    if (auto* existing = getDevice (mac); existing != nullptr && existing->isUpdating)
-        return;
+    if (auto* existing = getDevice (mac))
+    {
+        // Not even a probe of its own may reach a device while it takes an image.
+        if (! existing->isUpdating)
+            handleAnswer (ip, mac);
 
-    handleAnswer (ip, mac);
+        return;
+    }
+
+    // A device not known yet: merged with its answer in hand, else asked who it is if a
+    // flood of such answers leaves room.
+    if (! isHandlingAnswer (mac))
+        discoveryProbes->admit (ip, mac, juce::Time::getMillisecondCounter());
 }
 
 //==============================================================================
@@ -405,18 +424,20 @@ void DeviceTree::handleAnswer (const juce::String& ip, const juce::String& mac, 
     }
 
     const auto port = options.devicePort;
+    const auto lane = getDevice (mac) != nullptr ? DeviceWorkers::Lane::device : DeviceWorkers::Lane::discovery;
 
-    workers->run ([this, ip, mac, port, finished]() -> DeviceWorkers::Completion {
+    workers->run ([this, ip, mac, port, finished, lane]() -> DeviceWorkers::Completion {
         juce::String modelCode;
         const bool answered = probeDeviceModel (ip, mac, modelCode, port);
 
-        return [this, ip, mac, modelCode, answered, finished] {
+        return [this, ip, mac, modelCode, answered, finished, lane] {
             if (answered)
-                connectAnswer (ip, mac, modelCode, finished);
+                connectAnswer (ip, mac, modelCode, finished, lane);
             else
                 answerHandled (mac, finished);
         };
-    });
+    },
+                  lane);
 }
 
 void DeviceTree::reconnect (const juce::String& ip, const juce::String& nodeMac)
@@ -474,7 +495,7 @@ void DeviceTree::answerHandled (const juce::String& mac, const std::function<voi
 }
 
 void DeviceTree::connectAnswer (const juce::String& ip, const juce::String& mac, const juce::String& modelCode,
-                                std::function<void()> finished)
+                                std::function<void()> finished, DeviceWorkers::Lane lane)
 {
     // The same choices as connectDevice, with the exchanges on a worker.
     auto existing = owningPointerFor (getDevice (mac));
@@ -497,7 +518,7 @@ void DeviceTree::connectAnswer (const juce::String& ip, const juce::String& mac,
             return;
         }
 
-        connectNewDeviceOnWorker<W9EthernetDevice> (ip, mac, finished);
+        connectNewDeviceOnWorker<W9EthernetDevice> (ip, mac, finished, lane);
         return;
     }
 
@@ -507,23 +528,32 @@ void DeviceTree::connectAnswer (const juce::String& ip, const juce::String& mac,
         return;
     }
 
-    connectNewDeviceOnWorker<BrowserEthernetDevice> (ip, mac, finished);
+    connectNewDeviceOnWorker<BrowserEthernetDevice> (ip, mac, finished, lane);
 }
 
 void DeviceTree::reconnectOnWorker (std::shared_ptr<ZVKDevice> device, const juce::String& mac, std::function<void()> finished)
 {
     workers->run ([this, device, mac, finished]() -> DeviceWorkers::Completion {
+        ZVKDevice::InformationRead read;
+
         {
             const auto lock = device->lockExchanges();
 
             if (auto* transport = device->getTransport())
                 transport->connect();
 
-            device->readStatus();
-            device->readInformation();
+            // The window goes on showing the device as it was: the read is a value of its own
+            // until its completion hands it over.
+            DeviceInformation::Status status;
+            device->readStatus (status);
+            read = device->fetchInformation();
         }
 
-        return [this, device, mac, finished] {
+        return [this, device, mac, finished, read] {
+            // A read cut short would leave the device without its list: what was known stays.
+            if (read.ok)
+                device->takeInformation (read.information);
+
             // Cleared away or replaced meanwhile: the answer no longer concerns a known device.
             if (owningPointerFor (device.get()) != nullptr)
                 arrivedOnWorker (device);
@@ -534,7 +564,8 @@ void DeviceTree::reconnectOnWorker (std::shared_ptr<ZVKDevice> device, const juc
 }
 
 template <class EthernetDevice>
-void DeviceTree::connectNewDeviceOnWorker (const juce::String& ip, const juce::String& mac, std::function<void()> finished)
+void DeviceTree::connectNewDeviceOnWorker (const juce::String& ip, const juce::String& mac, std::function<void()> finished,
+                                           DeviceWorkers::Lane lane)
 {
     const auto port = options.devicePort;
 
@@ -551,7 +582,8 @@ void DeviceTree::connectNewDeviceOnWorker (const juce::String& ip, const juce::S
 
             answerHandled (mac, finished);
         };
-    });
+    },
+                  lane);
 }
 
 void DeviceTree::devicesChanged()
@@ -710,7 +742,7 @@ void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool po
 {
     auto& state = polls[device.get()];
     state.inHand = false;
-    logPendingAlarms (*device);
+    logPendingAlarms();
 
     // A device cleared away or replaced meanwhile says nothing about the node.
     if (! polled || getDevice (device->getMacAddress()) != device.get())
@@ -743,39 +775,51 @@ void DeviceTree::logAlarm (W9Device& device, const juce::String& message, int le
         return;
     }
 
-    // A poll on a worker: its completion writes the entry while the poll still keeps the
-    // object alive.
-    const std::lock_guard<std::mutex> lock (alarmLock);
-    pendingAlarms.push_back ({ &device, message, level });
+    // A poll off the message thread, by the registry or by an editor page: the entry is taken
+    // now, while the object is sure to be whole, and written by the message thread.
+    const auto information = device.getInformation();
+    pendingAlarms.add ({ device.getTypeName(), information.macAddress, information.ipAddress, device.getDisplayName(), message, level });
+    workers->post ([this] { logPendingAlarms(); });
 }
 
-void DeviceTree::logPendingAlarms (const ZVKDevice& device)
+void DeviceTree::logPendingAlarms (bool showOnRows)
 {
-    std::vector<PendingAlarm> mine;
+    const auto alarms = pendingAlarms.takeAll();
 
+    if (alarms.empty())
+        return;
+
+    std::set<juce::String> macs;
+
+    for (const auto& alarm : alarms)
     {
-        const std::lock_guard<std::mutex> lock (alarmLock);
-
-        for (auto it = pendingAlarms.begin(); it != pendingAlarms.end();)
-        {
-            if (it->device == &device)
-            {
-                mine.push_back (*it);
-                it = pendingAlarms.erase (it);
-            }
-            else
-            {
-                ++it;
-            }
-        }
+        eventLog.logEvent (alarm);
+        macs.insert (alarm.macAddress);
     }
 
-    for (auto& alarm : mine)
-        eventLog.logEvent (const_cast<ZVKDevice&> (device), alarm.message, alarm.level);
+    if (showOnRows)
+        for (const auto& mac : macs)
+            if (auto* w9 = dynamic_cast<const W9Device*> (getDevice (mac)))
+                AlarmRows::show (*w9, displayTree);
+}
 
-    if (! mine.empty())
-        if (auto* w9 = dynamic_cast<const W9Device*> (&device))
-            AlarmRows::show (*w9, displayTree);
+void DeviceTree::sayAboutDiscovery (const juce::String& ip, const juce::String& text, bool isFault)
+{
+    // A windowed program has no console: this line is for whoever started it from a shell.
+    std::fprintf (stderr, "%s\n", text.toRawUTF8());
+    std::fflush (stderr);
+
+    eventLog.logEvent ({ "Discovery", {}, ip, "Discovery", text, isFault ? EventLog::fault : EventLog::ordinary });
+}
+
+void DeviceTree::countSocketDrops (juce::uint32 nowMs)
+{
+    if (discovery == nullptr)
+        return;
+
+    const auto dropped = discovery->getNumDropped();
+    discoveryProbes->noteDropped (dropped - socketDropsCounted, nowMs);
+    socketDropsCounted = dropped;
 }
 
 //==============================================================================
@@ -837,6 +881,10 @@ void DeviceTree::timerCallback (int timerID)
     else if (timerID == supervisionTimer)
     {
         superviseDevices();
+
+        const auto now = juce::Time::getMillisecondCounter();
+        countSocketDrops (now);
+        discoveryProbes->tick (now);
     }
     else if (timerID == rebuildTimer)
     {

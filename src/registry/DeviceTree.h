@@ -8,7 +8,9 @@
 #include "registry/DeviceIds.h"
 #include "registry/DeviceReconnector.h"
 #include "registry/DeviceWorkers.h"
+#include "registry/DiscoveryProbes.h"
 #include "registry/EventLog.h"
+#include "registry/PendingAlarms.h"
 #include "registry/UdpDiscovery.h"
 #include "update/ConfigurationFlows.h"
 #include "view/GroupComparator.h"
@@ -140,6 +142,7 @@ public:
         connect run on the workers, then the device is filed as connectDevice would. While
         one answer of a MAC text is being handled, further ones are merged into it.
         finished, if given, is called on the message thread when the handling has ended.
+        The answer of a device that has no object yet goes in the workers' discovery lane.
     */
     void handleAnswer (const juce::String& ipAddress, const juce::String& macAddress,
                        std::function<void()> finished = {});
@@ -162,6 +165,9 @@ public:
     DeviceWorkers& getWorkers() noexcept { return *workers; }
     DeviceReconnector& getReconnector() noexcept { return *reconnector; }
     DevicePropertyEdits& getPropertyEdits() noexcept { return *propertyEdits; }
+
+    /** The answers discovery hands on from devices not known yet, and what a flood dropped. */
+    DiscoveryProbes& getDiscoveryProbes() noexcept { return *discoveryProbes; }
 
     //==============================================================================
     juce::ValueTree findDeviceNode (const juce::String& macAddress) const;
@@ -210,20 +216,28 @@ private:
     template <class EthernetDevice>
     bool connectNewDevice (const juce::String& ipAddress, const juce::String& macAddress);
 
-    /** The connect step of handleAnswer, once the probe has given the model code. */
+    /** The connect step of handleAnswer, once the probe has given the model code; a new
+        device is connected in the given lane.
+    */
     void connectAnswer (const juce::String& ipAddress, const juce::String& macAddress, const juce::String& modelCode,
-                        std::function<void()> finished);
+                        std::function<void()> finished, DeviceWorkers::Lane lane = DeviceWorkers::Lane::device);
 
     template <class EthernetDevice>
     void connectNewDeviceOnWorker (const juce::String& ipAddress, const juce::String& macAddress,
-                                   std::function<void()> finished);
+                                   std::function<void()> finished, DeviceWorkers::Lane lane);
 
     void reconnectOnWorker (std::shared_ptr<ZVKDevice> device, const juce::String& macAddress, std::function<void()> finished);
     void pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered);
 
-    /** W9 alarms met by a poll on a worker wait here for that poll's completion. */
+    /** W9 alarms met off the message thread wait in pendingAlarms until it logs them. */
     void logAlarm (W9Device& device, const juce::String& message, int level);
-    void logPendingAlarms (const ZVKDevice& device);
+    void logPendingAlarms (bool showOnRows = true);
+
+    /** Says a discovery flood's dropping on standard error and in the event log. */
+    void sayAboutDiscovery (const juce::String& ipAddress, const juce::String& text, bool isFault);
+
+    /** Hands the answers the discovery socket had to drop to discoveryProbes' count. */
+    void countSocketDrops (juce::uint32 nowMs);
 
     /** Logs the arrival of a device whose information was read, and files it. */
     void fileArrival (const std::shared_ptr<ZVKDevice>& device, bool inBatch = false);
@@ -297,15 +311,7 @@ private:
     double lastRebuildMs = 0;
     std::vector<std::shared_ptr<ZVKDevice>> waitingArrivals;
 
-    struct PendingAlarm
-    {
-        const ZVKDevice* device;
-        juce::String message;
-        int level;
-    };
-
-    std::mutex alarmLock;
-    std::vector<PendingAlarm> pendingAlarms;
+    PendingAlarms pendingAlarms;
     std::unique_ptr<DeviceReconnector> reconnector;
     std::unique_ptr<DeviceWorkers> workers { std::make_unique<DeviceWorkers>() };
     ConfigurationFlows configurationFlows { dialogs, *workers, [this] (ZVKDevice* d) { return owningPointerFor (d); } };
@@ -313,6 +319,8 @@ private:
     EventLog eventLog { dialogs };
     std::unique_ptr<FirmwareUpdates> firmwareUpdates;
     std::unique_ptr<DevicePropertyEdits> propertyEdits;
+    std::unique_ptr<DiscoveryProbes> discoveryProbes;
+    int socketDropsCounted = 0;
     bool broadcastEnabled = true;
     std::unique_ptr<UdpDiscovery> discovery;
     std::unique_ptr<ZVKApplicationProperties> settings;

@@ -22,7 +22,8 @@ void makeThisThreadNicer (int steps)
 }
 }
 
-DeviceWorkers::DeviceWorkers (int numThreads)
+DeviceWorkers::DeviceWorkers (int numThreads, int maxDiscovery)
+    : maxDiscoveryRunning (juce::jlimit (1, juce::jmax (1, numThreads), maxDiscovery))
 {
     for (int i = 0; i < juce::jmax (1, numThreads); ++i)
         threads.emplace_back ([this] { work(); });
@@ -33,7 +34,7 @@ DeviceWorkers::~DeviceWorkers()
     stop();
 }
 
-void DeviceWorkers::run (Job job)
+void DeviceWorkers::run (Job job, Lane lane)
 {
     if (stopping.load() || job == nullptr)
         return;
@@ -42,10 +43,22 @@ void DeviceWorkers::run (Job job)
 
     {
         const std::lock_guard<std::mutex> lock (jobLock);
-        jobs.push_back (std::move (job));
+        (lane == Lane::discovery ? discoveryJobs : jobs).push_back (std::move (job));
     }
 
     jobWaiting.notify_one();
+}
+
+int DeviceWorkers::getNumWaiting (Lane lane) const
+{
+    const std::lock_guard<std::mutex> lock (jobLock);
+    return (int) (lane == Lane::discovery ? discoveryJobs : jobs).size();
+}
+
+int DeviceWorkers::getNumDiscoveryRunning() const
+{
+    const std::lock_guard<std::mutex> lock (jobLock);
+    return discoveryRunning;
 }
 
 void DeviceWorkers::runAll (std::vector<Job> batch)
@@ -81,16 +94,25 @@ void DeviceWorkers::work()
     for (;;)
     {
         Job job;
+        bool discovery = false;
 
         {
             std::unique_lock<std::mutex> lock (jobLock);
-            jobWaiting.wait (lock, [this] { return stopping.load() || ! jobs.empty(); });
+            jobWaiting.wait (lock, [this] {
+                return stopping.load() || ! jobs.empty() || (! discoveryJobs.empty() && discoveryRunning < maxDiscoveryRunning);
+            });
 
             if (stopping.load())
                 return;
 
-            job = std::move (jobs.front());
-            jobs.pop_front();
+            // The device lane first: supervision must not wait behind asking strangers.
+            auto& lane = jobs.empty() ? discoveryJobs : jobs;
+            discovery = &lane == &discoveryJobs;
+            job = std::move (lane.front());
+            lane.pop_front();
+
+            if (discovery)
+                ++discoveryRunning;
         }
 
         auto completion = job();
@@ -101,6 +123,21 @@ void DeviceWorkers::work()
 
         if (completion != nullptr)
             post (std::move (completion));
+
+        if (discovery)
+        {
+            bool moreWaiting = false;
+
+            {
+                const std::lock_guard<std::mutex> lock (jobLock);
+                --discoveryRunning;
+                moreWaiting = ! discoveryJobs.empty();
+            }
+
+            // A worker may be waiting only because the lane was full.
+            if (moreWaiting)
+                jobWaiting.notify_one();
+        }
 
         --outstanding;
     }
@@ -143,15 +180,17 @@ void DeviceWorkers::stop()
 
     threads.clear();
 
-    std::deque<Job> waitingJobs;
+    std::deque<Job> waitingJobs, waitingDiscoveryJobs;
 
     {
         const std::lock_guard<std::mutex> lock (jobLock);
         waitingJobs.swap (jobs);
+        waitingDiscoveryJobs.swap (discoveryJobs);
     }
 
-    outstanding -= (int) waitingJobs.size();
+    outstanding -= (int) (waitingJobs.size() + waitingDiscoveryJobs.size());
     waitingJobs.clear();
+    waitingDiscoveryJobs.clear();
 
     cancelPendingUpdate();
     stopTimer();

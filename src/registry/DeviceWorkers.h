@@ -18,6 +18,12 @@
     released on the worker before its completion can run, and the completion is destroyed on
     the message thread, so that an object a job keeps alive never dies on a worker.
 
+    Jobs come in two lanes. The device lane (polls, reconnects, the user's writes and
+    transfers) goes first, and may use every worker. The discovery lane (asking devices not
+    known yet who they are) gets a worker only when no device job waits, and never more than
+    maxDiscoveryRunning of them at once: a flood of answers from hosts that never reply cannot
+    hold the workers that supervision needs.
+
     Stopping makes every connect of the workers give up at once; exchanges already under way
     end within their receive timeout. Completions that have not run by then are dropped.
 */
@@ -28,14 +34,23 @@ public:
     using Completion = std::function<void()>;
     using Job = std::function<Completion()>;
 
+    enum class Lane
+    {
+        device,
+        discovery
+    };
+
     /** At most this many exchanges (connects included) run at a time. */
     static constexpr int defaultNumThreads = 64;
 
-    explicit DeviceWorkers (int numThreads = defaultNumThreads);
+    /** Of those, at most this many for the discovery lane. */
+    static constexpr int defaultMaxDiscoveryRunning = 32;
+
+    explicit DeviceWorkers (int numThreads = defaultNumThreads, int maxDiscoveryRunning = defaultMaxDiscoveryRunning);
     ~DeviceWorkers() override;
 
-    /** Queues a job; ignored once stopped. */
-    void run (Job job);
+    /** Queues a job in its lane; ignored once stopped. */
+    void run (Job job, Lane lane = Lane::device);
 
     /** Queues many jobs at once, in their order (a supervision round): one hand-over to the
         workers instead of one per job.
@@ -54,6 +69,12 @@ public:
 
     /** Jobs queued or running, and completions not yet run; lets tests and the benchmark wait. */
     int getNumOutstanding() const noexcept { return outstanding.load(); }
+
+    /** Jobs of a lane that wait for a worker. */
+    int getNumWaiting (Lane lane) const;
+
+    /** Discovery jobs running now. */
+    int getNumDiscoveryRunning() const;
 
     /** A message-thread callback runs completions for at most this long before it lets the
         message loop go on with other events.
@@ -86,9 +107,11 @@ private:
 
     // A job wakes one idle worker: a pool that woke all of them for every job kept the
     // message thread busy with a whole plant's polls.
-    std::mutex jobLock;
+    mutable std::mutex jobLock;
     std::condition_variable jobWaiting;
-    std::deque<Job> jobs;
+    std::deque<Job> jobs, discoveryJobs;
+    const int maxDiscoveryRunning;
+    int discoveryRunning = 0;
     std::vector<std::thread> threads;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceWorkers)

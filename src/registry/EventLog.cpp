@@ -78,6 +78,11 @@ void EventLog::logEvent (ZVKDevice& device, const juce::String& message, int lev
          false);
 }
 
+void EventLog::logEvent (const Entry& entry)
+{
+    add (entry, false);
+}
+
 bool EventLog::append (const Entry& entry)
 {
     return add (entry, true);

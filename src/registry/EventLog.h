@@ -57,6 +57,9 @@ public:
         int level = ordinary;
     };
 
+    /** Appends one entry; the file is written soon, on the log's thread. */
+    void logEvent (const Entry& entry);
+
     /** Appends one entry and waits until it is in the file; returns false when it could not
         be written.
     */

@@ -254,7 +254,8 @@ void UdpDiscovery::readWhileOpen()
 
 bool UdpDiscovery::readWaiting()
 {
-    for (;;)
+    // A flood never lets the socket run dry: closing must not wait for it to end.
+    while (! stopReading.load())
     {
         Datagram d;
         sockaddr_in sender {};
@@ -286,11 +287,20 @@ bool UdpDiscovery::readWaiting()
 
         const std::lock_guard<std::mutex> lock (waitingLock);
 
+        // The owner says what was dropped (getNumDropped), once.
         if (waiting.size() < maxWaitingDatagrams)
             waiting.push_back (d);
-        else if (numDropped++ == 0)
-            report ("Discovery answers are arriving faster than they can be handled; some were dropped.\n");
+        else
+            ++numDropped;
     }
+
+    return true;
+}
+
+int UdpDiscovery::getNumWaiting() const
+{
+    const std::lock_guard<std::mutex> lock (waitingLock);
+    return (int) waiting.size();
 }
 
 void UdpDiscovery::handOnWaiting()
@@ -298,8 +308,19 @@ void UdpDiscovery::handOnWaiting()
     std::deque<Datagram> batch;
 
     {
+        // A flood must not hold the ticking thread: the rest waits for the next tick, in order.
         const std::lock_guard<std::mutex> lock (waitingLock);
-        batch.swap (waiting);
+
+        if (waiting.size() <= maxDatagramsPerTick)
+        {
+            batch.swap (waiting);
+        }
+        else
+        {
+            const auto end = waiting.begin() + (std::ptrdiff_t) maxDatagramsPerTick;
+            batch.assign (waiting.begin(), end);
+            waiting.erase (waiting.begin(), end);
+        }
     }
 
     for (const auto& d : batch)

@@ -13,8 +13,9 @@
 
     A reader thread takes datagrams off the socket as they arrive, so that a whole plant
     answering one request at once is kept (the socket's own buffer, made large, is only the
-    second line); each tick hands everything read so far to the listeners, in arrival order,
-    on the thread that ticks.
+    second line); each tick hands what was read so far to the listeners, in arrival order,
+    on the thread that ticks: up to maxDatagramsPerTick, so that a flood cannot hold that
+    thread. Closing stops the reader at once, whatever still arrives.
 
     With the limited broadcast address 255.255.255.255 the request goes instead once out of
     every up, broadcast-capable IPv4 interface but loopback, to that interface's broadcast
@@ -39,7 +40,7 @@ public:
     void removeListener (UdpRxListener* listener);
 
     /** One step of the discovery cycle: the first tick sends the request, every later one
-        hands on every datagram that has arrived.
+        hands on the datagrams that have arrived, up to maxDatagramsPerTick.
     */
     void tick();
 
@@ -62,12 +63,20 @@ public:
     static constexpr int receiveBufferBytes = 4 * 1024 * 1024;
 
     /** Datagrams read but not yet handed on are kept up to this number; a flood beyond it is
-        dropped and reported rather than taking all memory.
+        dropped and counted rather than taking all memory.
     */
     static constexpr size_t maxWaitingDatagrams = 65536;
 
-    /** Datagrams dropped because too many were waiting. */
+    /** One tick hands on at most this many datagrams, a plant's answers to one request twice
+        over; under a flood the rest wait for the next ticks.
+    */
+    static constexpr size_t maxDatagramsPerTick = 2048;
+
+    /** Datagrams dropped because too many were waiting; the owner tells the user. */
     int getNumDropped() const noexcept { return numDropped.load(); }
+
+    /** Datagrams read and not yet handed on. */
+    int getNumWaiting() const;
 
     /** Confines every discovery socket of this process to the loopback interface: bound to
         127.0.0.1 and sending only to 127.x.x.x. The test programs call this first thing, so
@@ -94,7 +103,7 @@ private:
 
     //==============================================================================
     juce::Array<UdpRxListener*> listeners;
-    std::mutex waitingLock;
+    mutable std::mutex waitingLock;
     std::deque<Datagram> waiting;
     std::atomic<bool> stopReading { false };
     std::atomic<int> numDropped { 0 };

@@ -263,3 +263,60 @@ TEST_F (DeviceWriteTest, LeavingTheUpdateModeWaitsForAHeldW9OnAWorkerNotOnTheMes
 
     EXPECT_TRUE (zvktest::pumpUntil ([&] { return leaveRequests() == 1; }, 5000));
 }
+
+TEST_F (DeviceWriteTest, EditsMadeWhileDiscoveryReadsTheDeviceAgainAreAllTakenAndTheTreeShowsTheLast)
+{
+    startWith ("browser", 43, "prop=Location=Rack 1");
+    auto device = tree->getSharedDevice (mac (43));
+    ASSERT_NE (device, nullptr);
+
+    // Every reply comes a little late, so that a read of the whole device takes a while; the
+    // device answers discovery again as soon as its last answer has been handled, so that it
+    // is being read again nearly all the time the user types.
+    command ("fault 0 late:15");
+    const auto row = [&] { return tree->findDisplayNode (mac (43)); };
+    constexpr int numEdits = 200;
+    int reReads = 0;
+
+    for (int i = 1; i <= numEdits; ++i)
+    {
+        if (! tree->isHandlingAnswer (mac (43)))
+        {
+            tree->handleAnswer (address (43), mac (43));
+            ++reReads;
+        }
+
+        row().setProperty ("Location", "Edit " + juce::String (i), nullptr);
+        zvktest::pumpFor (5);
+    }
+
+    ASSERT_TRUE (waitForWrites());
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! tree->isHandlingAnswer (mac (43)) && tree->getWorkers().getNumOutstanding() == 0 && ! tree->isDisplayRebuildPending(); },
+                                     20000));
+    EXPECT_GE (reReads, 3);
+
+    // Not one edit was taken for one of a property the device does not let change.
+    std::vector<juce::String> refusals;
+
+    for (const auto& shown : dialogs.shown)
+        refusals.push_back (shown.message);
+
+    for (const auto& reason : tree->getPropertyEdits().getPendingReasons())
+        refusals.push_back (reason);
+
+    EXPECT_TRUE (refusals.empty()) << refusals.size() << " refused, the first: " << refusals.front();
+
+    // The device, its object and both trees hold the last edit, and so does the next read.
+    const auto objectValue = [&] {
+        for (auto* p : device->getProperties())
+            if (p->name == "Location")
+                return p->value;
+
+        return juce::String ("<none>");
+    };
+
+    EXPECT_EQ (command ("property 0 Location"), "ok Edit 200");
+    EXPECT_EQ (objectValue(), "Edit 200");
+    EXPECT_EQ (row()["Location"].toString(), "Edit 200");
+    EXPECT_EQ (tree->findDeviceNode (mac (43))["Location"].toString(), "Edit 200");
+}

@@ -1,5 +1,6 @@
 #include "DeviceSimulator.h"
 #include "LoopbackUdp.h"
+#include "SimAnswerFlood.h"
 #include "SimRequestLog.h"
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/W9EthernetDevice.h"
@@ -9,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace DeviceIds;
@@ -507,6 +511,76 @@ TEST_F (SupervisionTest, ActiveAlarmsShowOnTheRowWhileTheyLastAndAreNeverStored)
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! row().hasProperty (DeviceAlarms_RO); }, 2000)) << alarms();
 }
 
+TEST_F (SupervisionTest, AnAlarmMetByAnotherThreadsPollIsLoggedOnceEvenWhenTheObjectIsReplaced)
+{
+    // clang-format off
+    struct Case { const char* what; bool replaced; };
+    const Case cases[] = {
+        { "object kept",     false },
+        { "object replaced", true  },   // the W9 answered from a new address meanwhile
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        tree.reset();
+        simulator.reset();
+        tcpPort = udpPort = 0;
+
+        addDevice ("w9", 13, "name=Alarm Page,fault=udp-silent");
+        addDevice ("w9", 23, "name=Alarm Page,fault=udp-silent", 13);   // the same W9 at its new address
+        start();
+        tree->handleAnswer (juce::String (address (13)), mac (13));
+        ASSERT_TRUE (waitOnline ({ 13 }));
+        zvktest::pumpFor (1100);   // first polls: everything on and locked, nothing to report
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree->getWorkers().getNumOutstanding() == 0; }, 5000));
+
+        // The day's log holds the earlier cases too.
+        const auto earlier = logEntries().size();
+        const auto alarms = [&] (const juce::String& message) {
+            std::vector<LogEntry> found;
+            const auto entries = logEntries();
+
+            for (size_t i = earlier; i < entries.size(); ++i)
+                if (entries[i].message == message)
+                    found.push_back (entries[i]);
+
+            return found;
+        };
+
+        // The Status page polls the W9 on a thread of its own, outside the registry's rounds,
+        // and meets a supply fault that is over before the registry's own polls could see it.
+        auto page = tree->getSharedDevice (mac (13));
+        ASSERT_NE (page, nullptr);
+        command ("alarm 0 psu2 off");
+        std::thread ([page] {
+            const auto lock = page->lockExchanges();
+            page->pollStatus();
+        }).join();
+        command ("alarm 0 psu2 on");
+
+        if (c.replaced)
+        {
+            ASSERT_TRUE (tree->connectW9Device (juce::String (address (23)), mac (13)));
+            ASSERT_NE (tree->getDevice (mac (13)), page.get());
+        }
+
+        zvktest::pumpFor (1200);   // two rounds of the registry's polls
+
+        const auto faults = alarms ("PSU 2 Fault");
+        ASSERT_EQ (faults.size(), 1u) << logText();
+        EXPECT_EQ (faults[0].level, "2");
+        EXPECT_EQ (faults[0].tag, "W9");
+        EXPECT_EQ (faults[0].mac, mac (13));
+        EXPECT_EQ (faults[0].ip, juce::String (address (13)));
+        EXPECT_EQ (faults[0].name, "Alarm Page");
+
+        // Only the object that met the fault can see it end.
+        EXPECT_EQ (alarms ("PSU 2 On").size(), c.replaced ? 0u : 1u) << logText();
+    }
+}
+
 TEST_F (SupervisionTest, DatagramsUnder36BytesAreIgnoredAndAnyMacTextIsHarmless)
 {
     // clang-format off
@@ -875,6 +949,98 @@ TEST_F (SupervisionTest, DeviceAtAStoredAddressIsFiledUnderTheMacItAnswersWith)
     zvktest::pumpFor (2500);
     EXPECT_EQ (count (mac (40), "Came online"), 1);
     EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 2);
+}
+
+TEST_F (SupervisionTest, AFloodOfAnswersFromNewDevicesLeavesSupervisionItsPace)
+{
+    addDevice ("browser", 11, "name=Falls Silent,fault=udp-silent");
+    addDevice ("browser", 12, "name=Keeps Answering,fault=udp-silent");
+
+    // Forty hosts that accept every connection and never answer, more than the workers that
+    // may ask new devices who they are at once.
+    constexpr int numFloodHosts = 40;
+    devsim::AnswerFlood::Options flood;
+    flood.sources.clear();
+
+    for (int h = 0; h < numFloodHosts; ++h)
+    {
+        addDevice ("browser", 100 + h, "fault=silent,fault=udp-silent");
+        flood.sources.push_back (address (100 + h));
+    }
+
+    start();
+    tree->handleAnswer (juce::String (address (11)), mac (11));
+    tree->handleAnswer (juce::String (address (12)), mac (12));
+    ASSERT_TRUE (waitOnline ({ 11, 12 }));
+
+    const auto pollsOf12 = [this] {
+        int n = 0;
+
+        simulator->withDevice (1, [&n] (devsim::SimulatedDevice& d) {
+            for (const auto& e : devsim::SimRequestLog::entries (d))
+                n += e == "read status" ? 1 : 0;
+        });
+
+        return n;
+    };
+
+    // Five thousand answers a second, each from a device never heard of, for at most 12 s.
+    flood.target = "127.0.0.1";   // where the registry's discovery socket listens
+    flood.targetPort = tree->getDiscovery()->getPort();
+    flood.answersPerSecond = 5000;
+    flood.maxSeconds = 12.0;
+    devsim::AnswerFlood answers (flood);
+    std::string error;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE (answers.start (&error)) << error;
+
+    // What the flood holds, looked at on every turn of the loop.
+    int mostProbesRunning = 0, mostInHand = 0;
+    const auto pumpWatching = [&] (const std::function<bool()>& until, int timeoutMs) {
+        return zvktest::pumpUntil ([&] {
+            mostProbesRunning = std::max (mostProbesRunning, tree->getWorkers().getNumDiscoveryRunning());
+            mostInHand = std::max (mostInHand, tree->getDiscoveryProbes().getNumInHand());
+            return until != nullptr && until();
+        },
+                                   timeoutMs);
+    };
+
+    pumpWatching ({}, 1500);
+    const auto pollsBefore = pollsOf12();
+
+    // A device that falls silent during the flood is seen offline, and the other one is still
+    // polled, while the flood goes on.
+    command ("fault 0 silent");
+    const auto wentOffline = pumpWatching ([&] { return ! isOnline (11); }, 8000);
+    const auto floodStillRunning = answers.isRunning();
+    const auto pollsDuring = pollsOf12() - pollsBefore;
+    answers.stop();
+    const auto said = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE (floodStillRunning);
+    EXPECT_TRUE (wentOffline) << answers.getNumSent() << " answers sent";
+    EXPECT_GE (pollsDuring, 2);
+    EXPECT_TRUE (isOnline (12));
+
+    // One answer per flooding host was in hand at a time, and no more probes ran than the
+    // discovery lane allows; the rest was dropped, which was said once.
+    EXPECT_EQ (mostProbesRunning, DeviceWorkers::defaultMaxDiscoveryRunning);
+    EXPECT_LE (mostInHand, numFloodHosts);
+    EXPECT_GT (tree->getDiscoveryProbes().getNumDropped(), 1000);
+    const auto notes = logEntries();
+    int dropNotes = 0;
+
+    for (const auto& e : notes)
+        dropNotes += e.message.startsWith ("Discovery answers dropped") ? 1 : 0;
+
+    const juce::String saidText (said);
+    EXPECT_EQ (dropNotes, 1) << logText();
+    EXPECT_TRUE (saidText.contains ("Discovery answers dropped")) << said;
+    EXPECT_EQ (saidText.indexOf ("Discovery answers dropped"), saidText.lastIndexOf ("Discovery answers dropped")) << said;
+
+    // Nothing of the flood was filed.
+    EXPECT_EQ (tree->getRegistryTree().getNumChildren(), 2);
+    command ("fault 0 none");
 }
 
 TEST_F (SupervisionTest, QuittingWhileFiftyConnectsHangTakesUnderTwoSeconds)

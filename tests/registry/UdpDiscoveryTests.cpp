@@ -1,8 +1,15 @@
+#include "SimAnswerFlood.h"
 #include "registry/UdpDiscovery.h"
 #include "support/TestHelpers.h"
 #include "LoopbackUdp.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
 
 
 namespace
@@ -160,6 +167,55 @@ TEST (UdpDiscovery, BurstOfAThousandAnswersBetweenTwoTicksIsKeptWhole)
             << "in arrival order";
 }
 
+TEST (UdpDiscovery, AFloodIsHandedOnAtMostATicksShareAtATimeInOrderAndNothingIsLost)
+{
+    UdpDiscovery discovery (0, "127.0.0.250");
+    RecordingListener listener;
+    discovery.addListener (&listener);
+    discovery.tick();
+
+    constexpr int perTick = (int) UdpDiscovery::maxDatagramsPerTick;
+    constexpr int numAnswers = 2 * perTick + 100;
+    const auto macOf = [] (int i) { return juce::String::formatted ("02-5A-00-01-%02X-%02X", i / 256, i % 256).toStdString(); };
+
+    LoopbackUdp host (zvktest::processLoopbackAddress (71));
+
+    for (int i = 0; i < numAnswers; ++i)
+    {
+        ASSERT_TRUE (host.send (LoopbackUdp::discoveryReply (macOf (i)), discovery.getPort()));
+
+        if (i % 500 == 499)
+            ::usleep (5 * 1000);   // the socket's own buffer is not what this is about
+    }
+
+    for (int i = 0; i < 500 && discovery.getNumWaiting() < numAnswers; ++i)
+        ::usleep (10 * 1000);
+
+    ASSERT_EQ (discovery.getNumWaiting(), numAnswers);
+
+    // clang-format off
+    struct Tick { size_t handedOn; int stillWaiting; };
+    const Tick ticks[] = {
+        { (size_t) perTick,        numAnswers - perTick },
+        { (size_t) (2 * perTick),  numAnswers - 2 * perTick },
+        { (size_t) numAnswers,     0 },
+        { (size_t) numAnswers,     0 },
+    };
+    // clang-format on
+
+    for (const auto& t : ticks)
+    {
+        discovery.tick();
+        EXPECT_EQ (listener.packets.size(), t.handedOn);
+        EXPECT_EQ (discovery.getNumWaiting(), t.stillWaiting);
+    }
+
+    EXPECT_EQ (discovery.getNumDropped(), 0);
+
+    for (int i = 0; i < (int) listener.packets.size(); ++i)
+        ASSERT_EQ (listener.packets[(size_t) i].bytes.substr (17, 17), macOf (i)) << "in arrival order";
+}
+
 TEST (UdpDiscovery, DatagramsAreCutToFitTheBufferAndItsTerminator)
 {
     // clang-format off
@@ -254,4 +310,66 @@ TEST (UdpDiscovery, UnusableBroadcastAddressSendsNothingAndDiscoveryGoesOn)
         ASSERT_TRUE (tickUntil (discovery, listener, 1)) << address;
         EXPECT_EQ (listener.packets[0].length, 36) << address;   // not our own request
     }
+}
+
+TEST (UdpDiscovery, ClosingDuringAFloodFromThreeSendersDoesNotWaitForTheFloodToEnd)
+{
+    auto discovery = std::make_unique<UdpDiscovery> (0, "127.0.0.250");
+    RecordingListener listener;
+    discovery->addListener (&listener);
+    discovery->tick();
+
+    // Three hosts send answers as fast as they can, each for at most eight seconds.
+    std::vector<std::unique_ptr<devsim::AnswerFlood>> floods;
+
+    for (int s = 0; s < 3; ++s)
+    {
+        devsim::AnswerFlood::Options o;
+        o.sources = { zvktest::processLoopbackAddress (70 + s) };
+        o.target = "127.0.0.1";
+        o.targetPort = discovery->getPort();
+        o.answersPerSecond = 0;
+        o.maxSeconds = 8.0;
+        o.firstMacByte = 0x0a + s;
+        floods.push_back (std::make_unique<devsim::AnswerFlood> (o));
+
+        std::string error;
+        ASSERT_TRUE (floods.back()->start (&error)) << error;
+    }
+
+    const auto sent = [&] {
+        long long n = 0;
+
+        for (auto& f : floods)
+            n += f->getNumSent();
+
+        return n;
+    };
+
+    const auto allRunning = [&] {
+        for (auto& f : floods)
+            if (! f->isRunning())
+                return false;
+
+        return true;
+    };
+
+    // The reader is well into the flood before the socket is closed.
+    for (int i = 0; i < 300 && sent() < 50000; ++i)
+        ::usleep (10 * 1000);
+
+    ::usleep (200 * 1000);
+    ASSERT_TRUE (allRunning());
+
+    const auto closing = std::chrono::steady_clock::now();
+    discovery.reset();
+    const auto closeMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - closing).count();
+    const auto floodStillRunning = allRunning();
+    const auto sentBeforeTheEnd = sent();
+
+    floods.clear();
+
+    std::printf ("closed in %.0f ms, %lld answers sent by then\n", closeMs, sentBeforeTheEnd);
+    EXPECT_TRUE (floodStillRunning) << "the close waited " << closeMs << " ms, until the flood had ended";
+    EXPECT_LT (closeMs, 2000.0);
 }
