@@ -2,40 +2,91 @@
 
 #include "app/FindMainWindow.h"
 
-namespace
-{
-/** Brings the box just opened to the front with the keyboard, now and again shortly after:
+#include <algorithm>
+#include <array>
+
+//==============================================================================
+/** Brings each box just opened to the front with the keyboard, now and again shortly after:
     something may raise another window of the program just after it opened (a file chooser
     that closes hands the focus back to the window it belonged to), and a box left behind the
     main window blocks it without being seen. A box that is no longer the top modal one (another
     opened over it, or it was answered) is left where it is.
+
+    The later raises belong to the dialogs object, so none is left waiting when it goes.
 */
-void keepBoxInFront()
+class JuceUserDialogs::BoxKeeper : private juce::Timer
 {
-    juce::Component::SafePointer<juce::Component> box (juce::Component::getCurrentlyModalComponent());
+public:
+    ~BoxKeeper() override { stopTimer(); }
 
-    if (dynamic_cast<juce::AlertWindow*> (box.getComponent()) == nullptr)
-        return;
+    void keepCurrentBoxInFront()
+    {
+        juce::Component::SafePointer<juce::Component> box (juce::Component::getCurrentlyModalComponent());
 
-    const auto raise = [box] {
+        if (dynamic_cast<juce::AlertWindow*> (box.getComponent()) == nullptr)
+            return;
+
+        raise (box);
+        boxes.push_back ({ box, juce::Time::getMillisecondCounter(), 0 });
+        startTimer (tickMs);
+    }
+
+private:
+    struct KeptBox
+    {
+        juce::Component::SafePointer<juce::Component> box;
+        juce::uint32 openedAtMs;
+        size_t raisesDone;
+    };
+
+    static constexpr int tickMs = 10;
+    static constexpr std::array<juce::uint32, 3> raiseAfterMs { 30, 150, 400 };
+
+    static void raise (const juce::Component::SafePointer<juce::Component>& box)
+    {
         if (box == nullptr || ! box->isShowing() || juce::Component::getCurrentlyModalComponent() != box.getComponent())
             return;
 
-        if (auto* peer = box->getPeer(); peer != nullptr && peer->isFocused() && juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1) == box.getComponent())
+        auto& desktop = juce::Desktop::getInstance();
+
+        if (auto* peer = box->getPeer(); peer != nullptr && peer->isFocused() && desktop.getComponent (desktop.getNumComponents() - 1) == box.getComponent())
             return;
 
         box->toFront (true);
         box->grabKeyboardFocus();
-    };
+    }
 
-    raise();
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounter();
 
-    for (const int delayMs : { 30, 150, 400 })
-        juce::Timer::callAfterDelay (delayMs, raise);
+        for (auto& kept : boxes)
+        {
+            if (kept.raisesDone < raiseAfterMs.size() && now - kept.openedAtMs >= raiseAfterMs[kept.raisesDone])
+            {
+                raise (kept.box);
+
+                while (kept.raisesDone < raiseAfterMs.size() && now - kept.openedAtMs >= raiseAfterMs[kept.raisesDone])
+                    ++kept.raisesDone;
+            }
+        }
+
+        boxes.erase (std::remove_if (boxes.begin(), boxes.end(),
+                                     [] (const KeptBox& kept) { return kept.box == nullptr || kept.raisesDone >= raiseAfterMs.size(); }),
+                     boxes.end());
+
+        if (boxes.empty())
+            stopTimer();
+    }
+
+    std::vector<KeptBox> boxes;
+};
+
+JuceUserDialogs::JuceUserDialogs (bool desktopChoosers)
+    : useDesktopChoosers (desktopChoosers),
+      boxKeeper (std::make_unique<BoxKeeper>())
+{
 }
-}
-
-JuceUserDialogs::JuceUserDialogs (bool desktopChoosers) : useDesktopChoosers (desktopChoosers) {}
 
 // Choosers still open go without calling back: their flows belong to the window, which has
 // gone before the dialogs.
@@ -50,7 +101,7 @@ void JuceUserDialogs::showMessage (const juce::String& title, const juce::String
                                       .withButton (buttonText)
                                       .withAssociatedComponent (findMainWindow()),
                                   nullptr);
-    keepBoxInFront();
+    boxKeeper->keepCurrentBoxInFront();
 }
 
 void JuceUserDialogs::showWarning (const juce::String& title, const juce::String& message, const juce::String& buttonText)
@@ -62,7 +113,7 @@ void JuceUserDialogs::showWarning (const juce::String& title, const juce::String
                                       .withButton (buttonText)
                                       .withAssociatedComponent (findMainWindow()),
                                   nullptr);
-    keepBoxInFront();
+    boxKeeper->keepCurrentBoxInFront();
 }
 
 void JuceUserDialogs::askTwoButtons (const juce::String& title, const juce::String& message,
@@ -82,7 +133,7 @@ void JuceUserDialogs::askTwoButtons (const juce::String& title, const juce::Stri
                                       if (onAnswer)
                                           onAnswer (result == 1);
                                   });
-    keepBoxInFront();
+    boxKeeper->keepCurrentBoxInFront();
 }
 
 void JuceUserDialogs::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns,

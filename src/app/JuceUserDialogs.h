@@ -3,6 +3,7 @@
 #include "app/JuceGui.h"
 #include "registry/UserDialogs.h"
 
+#include <memory>
 #include <vector>
 
 /** The program's dialogs: JUCE's own alert boxes and file choosers, shown asynchronously.
@@ -47,7 +48,10 @@ private:
     void launchChooser (const juce::String& title, const juce::File& start, const juce::String& patterns,
                         int flags, std::function<void (std::optional<juce::File>)> onChosen);
 
+    class BoxKeeper;
+
     const bool useDesktopChoosers;
+    std::unique_ptr<BoxKeeper> boxKeeper;
 
     // A chooser must outlive its dialog: destroying it closes the dialog without calling back.
     std::vector<std::unique_ptr<juce::FileChooser>> openChoosers;
