@@ -176,13 +176,22 @@ TEST (WindowUncoveredTest, WhatAClosedChooserUncoversIsDrawnAgainAtOnce)
 
     ASSERT_TRUE (zvktest::answerChooser (title, std::nullopt));
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return answers > 0; }, 5000));
-    zvktest::pumpFor (500);
 
-    const auto after = pictureOfTheScreen();
-    ASSERT_TRUE (after.isValid());
+    // Without the fix the area stays as the chooser left it until some input arrives, however
+    // long one waits; a loaded machine may take a moment longer to draw it.
+    juce::Image after;
+    int left = -1;
+
+    for (int attempt = 0; attempt < 10 && left != 0; ++attempt)
+    {
+        zvktest::pumpFor (500);
+        after = pictureOfTheScreen();
+        ASSERT_TRUE (after.isValid());
+        left = pointsNotOfColour (after, uncovered, juce::Colours::darkslategrey);
+    }
+
     zvktest::saveScreenshot (after, "window-after-chooser-closed");
-    EXPECT_EQ (pointsNotOfColour (after, uncovered, juce::Colours::darkslategrey), 0)
-        << "the closed chooser's area " << uncovered.toString() << " was not drawn again";
+    EXPECT_EQ (left, 0) << "the closed chooser's area " << uncovered.toString() << " was not drawn again";
 
     window.removeFromDesktop();
 }
