@@ -527,13 +527,24 @@ TEST_F (UpdateFlowTest, NoPollOrReconnectionSlipsIntoARunningTransfer)
 
     ASSERT_GE (lastChunk, 0);
 
-    // Everything the device heard up to the last chunk was the transfer itself: its 95 block
-    // headers and 95 x 128 chunks, with nothing between them. (The simulator keeps the most
-    // recent 16,384 requests, enough for the whole transfer and what followed it.)
+    // A poll already on its way when the update was confirmed may reach the device before the
+    // transfer's first block header; from that header on, nothing else may.
+    int firstHeader = -1;
+
+    for (int i = 0; i < (int) frames.size() && firstHeader < 0; ++i)
+        if (frames[(size_t) i][8] == 0x03)
+            firstHeader = i;
+
+    ASSERT_GE (firstHeader, 0);
+
+    // Everything the device heard from the first block header to the last chunk was the
+    // transfer itself: its 95 block headers and 95 x 128 chunks, with nothing between them.
+    // (The simulator keeps the most recent 16,384 requests, enough for the whole transfer and
+    // what followed it.)
     ASSERT_LT (requestCount (a), 16384);
     int headers = 0, chunks = 0;
 
-    for (int i = 0; i <= lastChunk; ++i)
+    for (int i = firstHeader; i <= lastChunk; ++i)
     {
         const auto command = frames[(size_t) i][8];
         headers += command == 0x03 ? 1 : 0;
