@@ -37,8 +37,9 @@ endif()
 # - juce-webbrowser.patch: the Linux web browser's thread waited for its child process by
 #   polling with a zero timeout and kept a core busy for as long as a browser editor was open,
 #   its child let WebKit's own error page race with the page the program shows for a failed
-#   load, and its forked child allocated before exec, which could hang it (and the window
-#   waiting for it) on a lock another thread held at the fork;
+#   load, its forked child allocated before exec, which could hang it (and the window
+#   waiting for it) on a lock another thread held at the fork, and closing a browser whose
+#   child had to be ended by a signal never returned;
 # - juce-vblank-idle.patch: every window's repaint timer ran at the display's refresh rate for as
 #   long as the window existed, even with nothing to draw;
 # - juce-x11-queued-events.patch: X events that Xlib had read while waiting for a reply waited
