@@ -7,6 +7,7 @@
 #include "update/IsoHdlcCrc32.h"
 #include "update/W9FirmwareTransfer.h"
 
+#include <algorithm>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -818,11 +819,17 @@ TEST_F (UpdateFlowTest, QuittingDuringABrowserFlashStopsItWhileTheImageIsStagedA
 
         EXPECT_EQ (leaveAfter, 1);
 
+        // The update's outcome is its last entry; the device may be logged going offline after
+        // it, as it restarts out of its update mode while the program is still closing.
         const auto entries = logEntriesOf (logFile, mac (c.host));
-        ASSERT_FALSE (entries.empty());
+        auto outcome = std::find_if (entries.rbegin(), entries.rend(), [] (const auto& e) { return e.second.startsWith ("Firmware update"); });
+        ASSERT_NE (outcome, entries.rend());
         const juce::String ended (c.finishes ? "Firmware update complete" : "Firmware update stopped before the new image was stored: the program quit");
-        EXPECT_EQ (entries.back().second, ended + " (" + FirmwareFileFacts::of (imageFile.getFile()).nameAndCrc() + ")");
-        EXPECT_EQ (entries.back().first, c.finishes ? 1 : 2);
+        EXPECT_EQ (outcome->second, ended + " (" + FirmwareFileFacts::of (imageFile.getFile()).nameAndCrc() + ")");
+        EXPECT_EQ (outcome->first, c.finishes ? 1 : 2);
+
+        for (auto later = entries.rbegin(); later != outcome; ++later)
+            EXPECT_EQ (later->second, "Went offline");
 
         const auto stored = storedNodeOf (config.programFolder().getChildFile ("ZVKRemote.xml"), mac (c.host));
         ASSERT_NE (stored, nullptr);
