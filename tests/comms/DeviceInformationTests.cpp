@@ -1,5 +1,6 @@
 #include "SimFixture.h"
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -24,6 +25,23 @@ public:
     void changeOnTheDevice (int d, const std::string& value)
     {
         simulator.withDevice (d, [&value] (devsim::SimulatedDevice& s) { s.setPropertyValue ("Location", value); });
+    }
+
+    /** Waits until the device itself holds value. A write goes out without a reply, so the
+        device may take it after the call has returned; a change on its panel made before that
+        would be overwritten by the write.
+    */
+    bool awaitOnTheDevice (int d, const std::string& value)
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            if (onDevice (d, [] (devsim::SimulatedDevice& s) { return s.getPropertyValue ("Location"); }) == value)
+                return true;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+
+        return false;
     }
 
     /** A write made by another thread than the one that owns the object, as a worker's. */
@@ -56,6 +74,7 @@ TEST_F (DeviceInformationTest, ReadsAndWritesAreTakenInTheOrderTheDeviceSawThemW
         { "a read made after a write takes the device's own value",
           [] (Device& d, int sim, DeviceInformationTest& t) {
               EXPECT_TRUE (d.setProperty ("Location", "Written"));
+              EXPECT_TRUE (t.awaitOnTheDevice (sim, "Written"));
               t.changeOnTheDevice (sim, "On the panel");
               d.takeInformation (d.fetchInformation().information);
           }, "On the panel" },
@@ -75,6 +94,7 @@ TEST_F (DeviceInformationTest, ReadsAndWritesAreTakenInTheOrderTheDeviceSawThemW
         { "a worker's write older than a read taken first stays out",
           [] (Device& d, int sim, DeviceInformationTest& t) {
               writeElsewhere (d, "From a worker");
+              EXPECT_TRUE (t.awaitOnTheDevice (sim, "From a worker"));
               t.changeOnTheDevice (sim, "On the panel");
               d.takeInformation (d.fetchInformation().information);
               d.takeWrittenValues();
