@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comms/ZVKEthernetDevice.h"
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** What a device at an address typed by the user says about itself: its model code and its
     MAC-address text, the two things a discovery answer would have given.

@@ -2,7 +2,7 @@
 
 #include "app/AddDeviceDialog.h"
 #include "app/PrefsDialog.h"
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "editors/BrowserEmulation.h"
 #include "editors/w9/W9Editor.h"
 #include "registry/NodeHelpers.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/DeviceAddressProbe.h"
-#include "app/FocusRings.h"
+#include "look/FocusRings.h"
 #include "app/QuitGate.h"
-#include "app/JuceGui.h"
-#include "app/ZVKImageButton.h"
+#include "look/JuceGui.h"
+#include "look/ZVKImageButton.h"
 #include "app/ZVKSplashScreen.h"
 #include "editors/BrowserEditor.h"
 #include "editors/FloatingWindow.h"

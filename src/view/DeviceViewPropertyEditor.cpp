@@ -1,6 +1,6 @@
 #include "view/DeviceViewPropertyEditor.h"
 
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
 #include "registry/NodeHelpers.h"

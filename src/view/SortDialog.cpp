@@ -1,6 +1,6 @@
 #include "view/SortDialog.h"
 
-#include "app/RemoteLookAndFeel.h"
+#include "look/RemoteLookAndFeel.h"
 #include "registry/DeviceIds.h"
 #include "view/SortTerms.h"
 #include "view/SplitCamelCase.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** The display name of a property identifier: "DeviceName" becomes "Device Name",
     "IPAddress" becomes "IP Address". A name that already contains a blank is returned as it is.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** CRC-32 as in ISO-HDLC (zlib, Ethernet): reflected polynomial 0xEDB88320, preset and final
     XOR 0xFFFFFFFF. The W9 checks each firmware block against it.

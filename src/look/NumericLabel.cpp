@@ -1,4 +1,4 @@
-#include "app/NumericLabel.h"
+#include "look/NumericLabel.h"
 
 juce::TextEditor* NumericLabel::createEditorComponent()
 {

@@ -1,7 +1,7 @@
-#include "app/RemoteLookAndFeel.h"
+#include "look/RemoteLookAndFeel.h"
 
-#include "app/RemoteColours.h"
-#include "app/RemoteLookAndFeel_DocumentWindowButton.h"
+#include "look/RemoteColours.h"
+#include "look/RemoteLookAndFeel_DocumentWindowButton.h"
 
 #include "BinaryData.h"
 

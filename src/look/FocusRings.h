@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** Makes the control that has the keyboard focus visible: whatever takes the focus inside one
     of the program's windows gets the look and feel's focus ring for as long as it keeps it.

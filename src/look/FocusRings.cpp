@@ -1,4 +1,4 @@
-#include "app/FocusRings.h"
+#include "look/FocusRings.h"
 
 FocusRings::FocusRings()
 {

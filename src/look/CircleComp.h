@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** One circle of the About box's emblem: white with a dark grey outline. */
 class CircleComp : public juce::Component

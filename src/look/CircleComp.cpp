@@ -1,4 +1,4 @@
-#include "app/CircleComp.h"
+#include "look/CircleComp.h"
 
 void CircleComp::paint (juce::Graphics& g)
 {

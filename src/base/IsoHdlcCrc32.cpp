@@ -1,4 +1,4 @@
-#include "update/IsoHdlcCrc32.h"
+#include "base/IsoHdlcCrc32.h"
 
 #include <array>
 

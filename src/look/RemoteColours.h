@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ColourMaths.h"
+#include "look/ColourMaths.h"
 
 /** The palette of the program's windows.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** The look of every window of the program except the W9 editor: the program's colour table,
     "Segoe UI" throughout, and flat drawings of the widgets the main window and its dialogs use.

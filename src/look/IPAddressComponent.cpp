@@ -1,4 +1,4 @@
-#include "app/IPAddressComponent.h"
+#include "look/IPAddressComponent.h"
 
 namespace
 {

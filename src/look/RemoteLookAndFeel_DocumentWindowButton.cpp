@@ -1,6 +1,6 @@
-#include "app/RemoteLookAndFeel_DocumentWindowButton.h"
+#include "look/RemoteLookAndFeel_DocumentWindowButton.h"
 
-#include "app/ColourMaths.h"
+#include "look/ColourMaths.h"
 
 RemoteLookAndFeel_DocumentWindowButton::RemoteLookAndFeel_DocumentWindowButton (const juce::String& name,
                                                                                 juce::Colour c,

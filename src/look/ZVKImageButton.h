@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** A picture button of the main window's toolbar: its image for the current state at its
     natural size, no background. The owner gives it one image drawable per state.

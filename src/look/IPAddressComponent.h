@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NumericLabel.h"
+#include "look/NumericLabel.h"
 
 /** Told whenever an octet of an IPAddressComponent is committed. */
 class IPAddressComponentListener

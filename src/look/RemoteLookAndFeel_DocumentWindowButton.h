@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** A title-bar button of RemoteLookAndFeel: a plain dark shape, without a disc behind it. */
 class RemoteLookAndFeel_DocumentWindowButton : public juce::Button

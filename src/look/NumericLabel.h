@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** A label whose editor takes at most three decimal digits: one octet of an address. */
 class NumericLabel : public juce::Label
