@@ -4,7 +4,7 @@
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
 #include "registry/NodeHelpers.h"
-#include "view/SplitCamelCase.h"
+#include "base/SplitCamelCase.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "look/RemoteLookAndFeel.h"
 #include "registry/DeviceIds.h"
 #include "view/SortTerms.h"
-#include "view/SplitCamelCase.h"
+#include "base/SplitCamelCase.h"
 
 using namespace DeviceIds;
 

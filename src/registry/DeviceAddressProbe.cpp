@@ -1,4 +1,4 @@
-#include "app/DeviceAddressProbe.h"
+#include "registry/DeviceAddressProbe.h"
 
 #include "comms/ZVKCommsInterface.h"
 #include "comms/ZVKDevice.h"

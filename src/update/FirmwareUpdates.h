@@ -11,9 +11,10 @@
 class DeviceTree;
 class EventLog;
 
-/** The registry's side of firmware updates: it owns the two updaters, hands them the devices
-    the view asks to update, listens to every update thread and writes what comes back onto
-    the devices' display nodes. Runs on the message thread.
+/** The bookkeeping of a registry's firmware updates, which its UpdateFlows hand on: it owns
+    the two updaters, hands them the devices the view asks to update, listens to every update
+    thread and writes what comes back onto the devices' display nodes. Runs on the message
+    thread.
 
     Quitting while transfers run ends each at its next safe point (endForQuit, endNow): the
     outcome is logged and stored like any other, and every W9 is told to leave its update mode

@@ -1,6 +1,6 @@
-#include "app/QuitGate.h"
+#include "update/QuitGate.h"
 
-#include "registry/FirmwareUpdates.h"
+#include "update/FirmwareUpdates.h"
 #include "registry/UserDialogs.h"
 
 QuitGate::QuitGate (FirmwareUpdates& u, UserDialogs& d, std::function<void()> q)

@@ -1,4 +1,4 @@
-#include "registry/FirmwareUpdates.h"
+#include "update/FirmwareUpdates.h"
 
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"

@@ -1,4 +1,4 @@
-#include "view/SplitCamelCase.h"
+#include "base/SplitCamelCase.h"
 
 juce::String splitCamelCase (const juce::String& name)
 {
