@@ -45,10 +45,10 @@ struct HeadlessRegistryTest : public ::testing::Test
 
     void addDevice (const std::string& kind, int host, const std::string& name)
     {
-        const auto spec = kind + "@" + address (host) + ":" + std::to_string (tcpPort) + ",mac=" + mac (host).toStdString() + ",http=none,name=" + name;
+        const auto description = kind + "@" + address (host) + ":" + std::to_string (tcpPort) + ",mac=" + mac (host).toStdString() + ",http=none,name=" + name;
         devsim::DeviceConfig deviceConfig;
         std::string error;
-        ASSERT_TRUE (devsim::DeviceConfig::parse (spec, deviceConfig, error)) << error;
+        ASSERT_TRUE (devsim::DeviceConfig::parse (description, deviceConfig, error)) << error;
 
         const auto index = simulator->addDevice (deviceConfig, &error);
         ASSERT_GE (index, 0) << error;
