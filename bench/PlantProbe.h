@@ -4,7 +4,7 @@
 // longest gap is the longest time the thread was not available. The busy share is the time
 // the thread spent outside its event loop's waits (LoopIdleMeter).
 #include "LoopIdleMeter.h"
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,22 +1,52 @@
-# JUCE is compiled once, into one static library that the program, the tools and the tests
-# share. Its module sources compile with JUCE's own configuration, without -Werror.
+# JUCE is compiled once, into two static libraries that the program, the tools and the tests
+# share: zvk_juce_core with the modules that need no display (core, events, data structures),
+# which is all the registry, comms and update code links, and zvk_juce with the GUI modules on
+# top of it. Their module sources compile with JUCE's own configuration, without -Werror.
+set (zvk_juce_definitions
+    JUCE_WEB_BROWSER=1
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_ALLOW_STATIC_NULL_VARIABLES=0
+    JUCE_APPLICATION_NAME_STRING="ZVK Remote"
+    JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
+
+# Each module's sources compile in one of the two libraries only, so that no JUCE symbol is
+# defined twice in a program that links both.
+foreach (module juce_core juce_events juce_data_structures)
+    get_target_property (module_sources ${module} INTERFACE_SOURCES)
+    set (sources_of_core_library "")
+
+    foreach (source IN LISTS module_sources)
+        list (APPEND sources_of_core_library "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,zvk_juce_core>:${source}>")
+    endforeach()
+
+    set_property (TARGET ${module} PROPERTY INTERFACE_SOURCES "${sources_of_core_library}")
+endforeach()
+
+add_library (zvk_juce_core STATIC)
+target_link_libraries (zvk_juce_core
+    PRIVATE juce::juce_data_structures
+    PUBLIC  juce::juce_recommended_config_flags)
+target_compile_definitions (zvk_juce_core
+    PUBLIC ${zvk_juce_definitions}
+    INTERFACE $<TARGET_PROPERTY:zvk_juce_core,COMPILE_DEFINITIONS>)
+target_include_directories (zvk_juce_core INTERFACE $<TARGET_PROPERTY:zvk_juce_core,INCLUDE_DIRECTORIES>)
+target_compile_options (zvk_juce_core PRIVATE -w)
+
+# The events module is compiled without the GUI modules, so JUCE's own main does not start its
+# web browser's child process: the program's main does (src/app/Main.cpp).
 add_library (zvk_juce STATIC)
 target_link_libraries (zvk_juce
     PRIVATE juce::juce_gui_extra
-    PUBLIC  juce::juce_recommended_config_flags
+    PUBLIC  zvk_juce_core
+            juce::juce_recommended_config_flags
             juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS
             juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions (zvk_juce
-    PUBLIC
-        JUCE_WEB_BROWSER=1
-        JUCE_USE_CURL=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_MODAL_LOOPS_PERMITTED=1
-        JUCE_STANDALONE_APPLICATION=1
-        JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_ALLOW_STATIC_NULL_VARIABLES=0
-        JUCE_APPLICATION_NAME_STRING="ZVK Remote"
-        JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}"
+    PUBLIC ${zvk_juce_definitions}
     INTERFACE $<TARGET_PROPERTY:zvk_juce,COMPILE_DEFINITIONS>)
 target_include_directories (zvk_juce INTERFACE $<TARGET_PROPERTY:zvk_juce,INCLUDE_DIRECTORIES>)
 target_compile_options (zvk_juce PRIVATE -w)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IPAddressComponent.h"
+#include "look/IPAddressComponent.h"
 
 /** The content of the "Add Device at IP Address" dialog: an address and the buttons "Add"
     (enabled only while all four octets are valid) and "Cancel". The enclosing dialog

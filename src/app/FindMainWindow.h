@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** The first top-level window on the desktop, in the desktop's order, that is a resizable
     window whose content is the main content component; null when there is none. Dialogs use

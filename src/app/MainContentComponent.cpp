@@ -2,7 +2,7 @@
 
 #include "app/AddDeviceDialog.h"
 #include "app/PrefsDialog.h"
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "editors/BrowserEmulation.h"
 #include "editors/w9/W9Editor.h"
 #include "registry/NodeHelpers.h"
@@ -56,7 +56,12 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     : dialogs (d),
       browserBackend (std::move (backend))
 {
-    deviceTree = std::make_unique<DeviceTree> (dialogs, options);
+    // The registry starts with the stored settings and follows every change made to them.
+    settings = std::make_unique<ZVKApplicationProperties>();
+    auto registryOptions = UpdateFlows::withUpdateFlows (options);
+    registryOptions.settings = RegistrySettingsLink::valuesOf (settings->getTree());
+    deviceTree = std::make_unique<DeviceTree> (dialogs, registryOptions);
+    settingsLink = std::make_unique<RegistrySettingsLink> (*settings, *deviceTree);
 
     BrowserEmulation::ensureStandardsMode();
 
@@ -80,7 +85,7 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     auto& notice = deviceView->getEditor().getNotice();
     notice.onShowAll = [this] { deviceTree->getSortTerms().showAllValues(); };
     notice.onAddDevice = [this] { showAddDeviceDialog(); };
-    settingsTree = deviceTree->getSettings().getTree();
+    settingsTree = settings->getTree();
     settingsTree.addListener (this);
     updateNotice();
     updateSearchButton();
@@ -116,6 +121,7 @@ MainContentComponent::~MainContentComponent()
     deviceTree->removeListener (this);
 
     // Additions still being asked end here, unanswered, with the registry's workers.
+    settingsLink.reset();
     deviceTree.reset();
 
     if (numAddsInHand > 0)
@@ -154,7 +160,7 @@ void MainContentComponent::showAboutBox()
 
 void MainContentComponent::showPrefsDialog()
 {
-    launchDialog (new PrefsDialog (deviceTree->getSettings().getTree()), "ZVK Remote Prefs", *this, {});
+    launchDialog (new PrefsDialog (settings->getTree()), "ZVK Remote Prefs", *this, {});
 }
 
 void MainContentComponent::showAddDeviceDialog()
@@ -268,7 +274,7 @@ void MainContentComponent::quitWhenUpdatesHaveEnded (bool askFirst, std::functio
     {
         quitNow = std::move (quit);
 
-        quitGate = std::make_unique<QuitGate> (deviceTree->getFirmwareUpdates(), dialogs, [this] {
+        quitGate = std::make_unique<QuitGate> (UpdateFlows::of (*deviceTree).getFirmwareUpdates(), dialogs, [this] {
             if (auto q = std::exchange (quitNow, nullptr))
                 q();
         });

@@ -1,20 +1,23 @@
 #pragma once
 
-#include "app/DeviceAddressProbe.h"
-#include "app/FocusRings.h"
-#include "app/QuitGate.h"
-#include "app/JuceGui.h"
-#include "app/ZVKImageButton.h"
+#include "registry/DeviceAddressProbe.h"
+#include "look/FocusRings.h"
+#include "update/QuitGate.h"
+#include "look/JuceGui.h"
+#include "look/ZVKImageButton.h"
+#include "app/RegistrySettingsLink.h"
+#include "app/ZVKApplicationProperties.h"
 #include "app/ZVKSplashScreen.h"
 #include "editors/BrowserEditor.h"
 #include "editors/FloatingWindow.h"
 #include "registry/DeviceTree.h"
+#include "update/UpdateFlows.h"
 #include "view/DeviceView.h"
 #include "view/SortTermControls.h"
 
 #include <map>
 
-/** The main window's content: it owns the registry, the device view with its toolbar strip
+/** The main window's content: it owns the settings, the registry, the device view with its toolbar strip
     (About, Settings, Add Device and the three sort-term controls), the About box and one
     editor window per open device.
 
@@ -35,6 +38,9 @@ public:
     ~MainContentComponent() override;
 
     DeviceTree& getDeviceTree() { return *deviceTree; }
+
+    /** The program's settings ("ZVK Remote.settings"), which the preferences edit. */
+    ZVKApplicationProperties& getSettings() { return *settings; }
 
     /** Removes the About box and the sort dialog from the desktop, if shown. */
     void dismissTransientWindows();
@@ -147,7 +153,9 @@ private:
     ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" }, searchButton { "Search Again" };
     std::unique_ptr<SortTermControls> sortTermControls;   // the labels, arrows and sort dialog
     std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
+    std::unique_ptr<ZVKApplicationProperties> settings;
     std::unique_ptr<DeviceTree> deviceTree;
+    std::unique_ptr<RegistrySettingsLink> settingsLink;
     std::unique_ptr<DeviceView> deviceView;
     juce::ValueTree displayTree;   // our own handle: listeners belong to the handle
     juce::ValueTree settingsTree;   // likewise, for the notice's word on discovery

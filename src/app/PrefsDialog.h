@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** The content of the "ZVK Remote Prefs" dialog: one switch per setting of the settings tree,
     "Close", and "Reset Devices", which asks the registry to forget every known device.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** The application settings: JUCE's XML properties file "ZVK Remote.settings" in the
     program's folder, mirrored into the settings tree "PropTree" that the preferences dialog

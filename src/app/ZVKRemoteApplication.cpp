@@ -1,8 +1,8 @@
 #include "app/ZVKRemoteApplication.h"
 
 #include "app/MainContentComponent.h"
-#include "app/RemoteColours.h"
-#include "app/RemoteLookAndFeel.h"
+#include "look/RemoteColours.h"
+#include "look/RemoteLookAndFeel.h"
 
 //==============================================================================
 void ZVKRemoteApplication::initialise (const juce::String&)

@@ -1,6 +1,6 @@
 #include "app/ZVKSplashScreen.h"
 
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CircleComp.h"
+#include "look/CircleComp.h"
 
 /** The About box: a dark blue panel with the product title, the version and an emblem of
     four circles that opens with a short animation. It is modal while shown and closes on

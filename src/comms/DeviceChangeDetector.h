@@ -2,7 +2,7 @@
 
 #include "comms/DeviceChangeDetectorListener.h"
 #include "comms/DeviceEventSource.h"
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 #include <memory>
 

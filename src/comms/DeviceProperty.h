@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** One entry of a device's property list: the name (for built-in entries the text of the
     registry identifier), the value text, and whether the user may edit it.

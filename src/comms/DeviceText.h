@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** The one way texts cross the device boundary: names, property names and values arrive as
     raw, not necessarily terminated, not necessarily UTF-8 bytes. (Configuration lines are not

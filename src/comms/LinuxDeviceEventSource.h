@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comms/DeviceEventSource.h"
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** A Value source that any thread may set, whose listeners are still told on the message thread.
 

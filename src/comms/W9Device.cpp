@@ -1,7 +1,7 @@
 #include "comms/W9Device.h"
 
 #include "comms/DeviceText.h"
-#include "update/IsoHdlcCrc32.h"
+#include "base/IsoHdlcCrc32.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** A vertical level meter of the W9 editor pages. The bar grows from the bottom over a
     50 dB range: full scale lights the whole meter, -25 dB half of it, -50 dB and below nothing.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** The content of a device's editor window. It keeps the device's node of the display tree,
     which the main content repoints at the new copy after every rebuild of that tree.

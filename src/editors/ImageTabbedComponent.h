@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** A tabbed component that paints one background image per tab, directly under a tab bar
     along the top; a tab without an image paints as a plain tabbed component.

@@ -1,6 +1,6 @@
 #include "editors/ImageTextButton.h"
 
-#include "app/ColourMaths.h"
+#include "look/ColourMaths.h"
 
 ImageTextButton::ImageTextButton (const juce::String& buttonText, const juce::String&,
                                   const juce::Image& down, const juce::Image& normal,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** An image button that prints a small caption in its top-left corner and its button text
     over its image (centred in the whole button when there is no caption).

@@ -1,6 +1,6 @@
 #include "editors/LedComponent.h"
 
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 
 LedComponent::LedComponent()
     : Component ("led")

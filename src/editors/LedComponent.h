@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** A status lamp of the W9 editor pages: 0 a grey lamp (off), 1 a green lamp (on, healthy),
     2 a red cross (fault). A lamp whose value has not been read shows an empty ring instead,

@@ -1,7 +1,7 @@
 #include "editors/W9LookAndFeel.h"
 
-#include "app/RemoteColours.h"
-#include "app/RemoteLookAndFeel.h"
+#include "look/RemoteColours.h"
+#include "look/RemoteLookAndFeel.h"
 #include "editors/LedComponent.h"
 
 namespace

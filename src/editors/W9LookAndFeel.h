@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** The look of the W9 editor: installed on its tab frame, from where the tab bar and every
     page inherit it. Built on the older V2 look, with its own colour table, flat slate tabs,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** The user's application-data folder: $XDG_CONFIG_HOME when it is set to an absolute path,
     otherwise ~/.config. Every file of the program lives in its sub-folder "ZVK Remote".

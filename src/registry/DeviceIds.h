@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** Every node type and property name of the registry tree, the display tree and the settings
     tree, defined once for the whole program. Names ending in "_RO" are written by the program

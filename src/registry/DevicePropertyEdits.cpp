@@ -5,7 +5,7 @@
 #include "registry/DeviceTree.h"
 #include "registry/DeviceWorkers.h"
 #include "registry/UserDialogs.h"
-#include "view/SplitCamelCase.h"
+#include "base/SplitCamelCase.h"
 
 using namespace DeviceIds;
 

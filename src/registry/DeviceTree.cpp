@@ -1,12 +1,11 @@
 #include "registry/DeviceTree.h"
 
-#include "app/DeviceAddressProbe.h"
+#include "registry/DeviceAddressProbe.h"
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/DeviceProbe.h"
 #include "comms/W9EthernetDevice.h"
 #include "registry/AlarmRows.h"
 #include "registry/DevicePropertyEdits.h"
-#include "registry/FirmwareUpdates.h"
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFileSaver.h"
 #include "registry/TreeFiles.h"
@@ -55,15 +54,13 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
         reconnect (ip, mac);
     });
 
-    settings = std::make_unique<ZVKApplicationProperties>();
-    firmwareUpdates = std::make_unique<FirmwareUpdates> (*this, dialogs, eventLog);
+    if (options.flows != nullptr)
+        flows = options.flows (*this, dialogs);
     propertyEdits = std::make_unique<DevicePropertyEdits> (dialogs, *workers, [this] (const juce::String& mac) { return findDisplayNode (mac); });
     discoveryProbes = std::make_unique<DiscoveryProbes> (
         [this] (const juce::String& ip, const juce::String& mac, std::function<void()> finished) { handleAnswer (ip, mac, std::move (finished)); },
         [this] (const juce::String& ip, const juce::String& text, bool starts) { sayAboutDiscovery (ip, text, starts); });
     groupComparator = std::make_unique<GroupComparator>();
-    settingsTree = settings->getTree();
-    settingsTree.addListener (this);
 
     registryTree.setProperty (WindowPosition_RO, defaultMainWindowPosition, nullptr);
 
@@ -73,7 +70,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
     loadDevices();
 
-    broadcastEnabled = settingsTree.getProperty (DoUDPBroadcast, true);
+    broadcastEnabled = options.settings.doUdpBroadcast;
     startTimer (supervisionTimer, 500);
     startTimer (reconnectTimer, 250);
 
@@ -87,7 +84,8 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 DeviceTree::~DeviceTree()
 {
     // Firmware transfers head for their next safe point while the workers wind down.
-    firmwareUpdates->stopTransfers();
+    if (flows != nullptr)
+        flows->stopTransfers();
 
     // Connects to vanished hosts give up now; whatever the workers found is not filed.
     workers->stop();
@@ -106,8 +104,10 @@ DeviceTree::~DeviceTree()
 
     // Running updates end before any device object goes: each end is logged and stored on
     // its node, and each W9 told to leave its update mode, here now that the workers are gone.
-    firmwareUpdates->endNow();
-    firmwareUpdates.reset();
+    if (flows != nullptr)
+        flows->endNow();
+
+    flows.reset();
 
     for (auto child : registryTree)
         child.setProperty (Online_RO, false, nullptr);
@@ -115,7 +115,6 @@ DeviceTree::~DeviceTree()
     saveDevices();
 
     displayTree.removeListener (this);
-    settingsTree.removeListener (this);
 
     devices.clear();
 }
@@ -259,7 +258,8 @@ void DeviceTree::fileDevice (const std::shared_ptr<ZVKDevice>& owner, bool inBat
 
 void DeviceTree::showUpdateState (ZVKDevice& device)
 {
-    firmwareUpdates->deviceFiled (device);
+    if (flows != nullptr)
+        flows->deviceFiled (device);
 
     if (device.getTypeName() == W9.toString())
     {
@@ -269,8 +269,8 @@ void DeviceTree::showUpdateState (ZVKDevice& device)
             {
                 displayNode.setProperty (DeviceUpdateProgress_RO, 0, nullptr);
 
-                if (auto* w9 = dynamic_cast<W9Device*> (&device))
-                    firmwareUpdates->w9InUpdateMode (*w9);
+                if (auto* w9 = dynamic_cast<W9Device*> (&device); w9 != nullptr && flows != nullptr)
+                    flows->w9InUpdateMode (*w9);
             }
             else
             {
@@ -925,7 +925,8 @@ void DeviceTree::resetDevices()
     saver->waitUntilWritten();
     TreeFiles::clearFile (knownDeviceFile);
 
-    configurationFlows.clearQueue();
+    if (flows != nullptr)
+        flows->clearQueue();
     devices.clear();
 
     registryTree.removeAllChildren (nullptr);
@@ -935,7 +936,7 @@ void DeviceTree::resetDevices()
         discovery->resetRequest();
 }
 
-void DeviceTree::confirmReset()
+void DeviceTree::askToResetDevices()
 {
     juce::WeakReference<DeviceTree> self (this);
 
@@ -954,16 +955,11 @@ void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Id
     if (property == NodeSelected_RO || property == DeviceAlarms_RO)
         return;
 
-    if (tree == settingsTree)
-    {
-        settingChanged (property);
-        return;
-    }
-
     if (! tree.getParent().isValid() && property == DeviceLoadConfigs_RO && tree.hasProperty (property))
     {
         tree.removeProperty (property, nullptr);
-        configurationFlows.loadQueued();
+        if (flows != nullptr)
+            flows->loadQueued();
     }
 
     if (tree.hasProperty (MacAddress))
@@ -989,34 +985,18 @@ bool DeviceTree::searchAgain()
     return discovery->hasSentRequest();
 }
 
-void DeviceTree::settingChanged (const juce::Identifier& property)
+void DeviceTree::applySettings (const RegistrySettings& newSettings)
 {
-    if (property == ResetDeviceTree)
+    const bool wasEnabled = broadcastEnabled;
+    broadcastEnabled = newSettings.doUdpBroadcast;
+
+    // Switched on, it searches at once: the user has just asked for devices.
+    if (broadcastEnabled && ! wasEnabled && discovery != nullptr)
     {
-        if (settingsTree.hasProperty (ResetDeviceTree))
-        {
-            const bool wanted = settingsTree[ResetDeviceTree];
+        discovery->resetRequest();
 
-            // A one-shot command: it is never stored, whatever the answer.
-            settingsTree.removeProperty (ResetDeviceTree, nullptr);
-
-            if (wanted)
-                confirmReset();
-        }
-    }
-    else if (property == DoUDPBroadcast)
-    {
-        const bool wasEnabled = broadcastEnabled;
-        broadcastEnabled = settingsTree[DoUDPBroadcast];
-
-        // Switched on, it searches at once: the user has just asked for devices.
-        if (broadcastEnabled && ! wasEnabled && discovery != nullptr)
-        {
-            discovery->resetRequest();
-
-            if (! isTimerRunning (discoveryTimer))
-                startTimer (discoveryTimer, 200);
-        }
+        if (! isTimerRunning (discoveryTimer))
+            startTimer (discoveryTimer, 200);
     }
 }
 
@@ -1066,18 +1046,22 @@ void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& pr
 
     if (property == DeviceWantsLoadConfig_RO && node.hasProperty (property) && isBrowser)
     {
-        configurationFlows.queueForLoad (device);
+        if (flows != nullptr)
+            flows->queueForLoad (device);
+
         node.removeProperty (property, nullptr);
     }
     else if (property == DeviceSaveConfig_RO && node.hasProperty (property) && isBrowser)
     {
         node.removeProperty (property, nullptr);
-        configurationFlows.saveConfiguration (device);
+
+        if (flows != nullptr)
+            flows->saveConfiguration (device);
     }
     else if (property == DeviceWantsUpdate_RO && node.hasProperty (property) && (bool) node[property])
     {
-        if (isBrowser || isW9)
-            firmwareUpdates->updateRequested (node, device);
+        if ((isBrowser || isW9) && flows != nullptr)
+            flows->updateRequested (node, device);
     }
 }
 

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "app/ZVKApplicationProperties.h"
 #include "comms/DeviceChangeDetector.h"
 #include "comms/W9DeviceListener.h"
 #include "comms/ZVKDevice.h"
 #include "comms/ZVKDeviceListener.h"
+#include "registry/DeviceFlows.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceReconnector.h"
 #include "registry/DeviceWorkers.h"
 #include "registry/DiscoveryProbes.h"
 #include "registry/EventLog.h"
 #include "registry/PendingAlarms.h"
+#include "registry/RegistrySettings.h"
 #include "registry/UdpDiscovery.h"
-#include "update/ConfigurationFlows.h"
 #include "view/GroupComparator.h"
 #include "view/SortTerms.h"
 
@@ -25,7 +25,6 @@
 #include <vector>
 
 class DevicePropertyEdits;
-class FirmwareUpdates;
 class TreeFileSaver;
 class UserDialogs;
 
@@ -34,6 +33,8 @@ class UserDialogs;
     It owns the registry tree (saved as the known-device file), the display tree that the
     device view shows, and every device object. Views only write properties on display-tree
     nodes; the registry mirrors those writes into the registry tree and acts on requests.
+    Requests for firmware updates and configuration files go to the flows its options make
+    (DeviceFlows); its settings come in as values (RegistrySettings).
 
     Discovery answers, background reconnects and the supervision poll talk to the devices on
     the registry's workers; their results reach the trees on the message thread. Each device
@@ -59,6 +60,12 @@ public:
 
         /** Where device-change reports come from; null: the system's own. */
         std::function<std::unique_ptr<DeviceEventSource>()> deviceEventSource;
+
+        /** The settings at start-up; later changes come through applySettings. */
+        RegistrySettings settings;
+
+        /** Makes the firmware and configuration flows the registry owns; null: none. */
+        std::function<std::unique_ptr<DeviceFlows> (DeviceTree&, UserDialogs&)> flows;
     };
 
     /** Told at the end of every rebuild of the display tree. */
@@ -93,7 +100,6 @@ public:
 
     juce::ValueTree getRegistryTree() const { return registryTree; }
     juce::ValueTree getDisplayTree() const { return displayTree; }
-    ZVKApplicationProperties& getSettings() { return *settings; }
     SortTerms& getSortTerms() { return sortTerms; }
     const Options& getOptions() const noexcept { return options; }
 
@@ -180,6 +186,14 @@ public:
 
     bool isBroadcastEnabled() const noexcept { return broadcastEnabled; }
 
+    /** Acts on changed settings: discovery pauses while "Do UDP Broadcast" is off, and
+        switched on it searches at once (the user has just asked for devices).
+    */
+    void applySettings (const RegistrySettings& newSettings);
+
+    /** Asks the user whether to forget every known device, and does so if told yes. */
+    void askToResetDevices();
+
     /** Sends the discovery request now (on every interface, as the first one went), unless
         "Do UDP Broadcast" is off. Returns whether it went out.
     */
@@ -189,11 +203,13 @@ public:
     UdpDiscovery* getDiscovery() const noexcept { return discovery.get(); }
 
     EventLog& getEventLog() noexcept { return eventLog; }
-    ConfigurationFlows& getConfigurationFlows() noexcept { return configurationFlows; }
     DeviceChangeDetector& getDeviceChangeDetector() noexcept { return deviceChangeDetector; }
 
-    /** The two firmware updaters and the reactions to their threads. */
-    FirmwareUpdates& getFirmwareUpdates() noexcept { return *firmwareUpdates; }
+    /** The firmware and configuration flows, or null when the options made none. */
+    DeviceFlows* getFlows() noexcept { return flows.get(); }
+
+    /** The map's owner of this object, or null when it is not filed. */
+    std::shared_ptr<ZVKDevice> owningPointerFor (ZVKDevice* device) const;
 
     /** How many times the known-device file was written; lets tests see the debounce. */
     int getNumSaves() const noexcept;
@@ -257,9 +273,6 @@ private:
     /** Shows on a W9's display node whether it waits in its update mode. */
     void showUpdateState (ZVKDevice& device);
 
-    /** The map's owner of this object, or null when it is not filed. */
-    std::shared_ptr<ZVKDevice> owningPointerFor (ZVKDevice* device) const;
-
     void answerHandled (const juce::String& macAddress, const std::function<void()>& finished);
 
     /** One background attempt of the reconnector at a node's stored address. */
@@ -270,10 +283,8 @@ private:
     void videoReferenceChanged (W9Device* device, bool locked) override;
     void audioSyncChanged (W9Device* device, bool locked) override;
 
-    void settingChanged (const juce::Identifier& property);
     void mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property);
     void actOnRequest (juce::ValueTree& node, const juce::Identifier& property, ZVKDevice& device);
-    void confirmReset();
 
     //==============================================================================
     UserDialogs& dialogs;
@@ -314,17 +325,14 @@ private:
     PendingAlarms pendingAlarms;
     std::unique_ptr<DeviceReconnector> reconnector;
     std::unique_ptr<DeviceWorkers> workers { std::make_unique<DeviceWorkers>() };
-    ConfigurationFlows configurationFlows { dialogs, *workers, [this] (ZVKDevice* d) { return owningPointerFor (d); } };
     DeviceChangeDetector deviceChangeDetector;
     EventLog eventLog { dialogs };
-    std::unique_ptr<FirmwareUpdates> firmwareUpdates;
+    std::unique_ptr<DeviceFlows> flows;
     std::unique_ptr<DevicePropertyEdits> propertyEdits;
     std::unique_ptr<DiscoveryProbes> discoveryProbes;
     int socketDropsCounted = 0;
     bool broadcastEnabled = true;
     std::unique_ptr<UdpDiscovery> discovery;
-    std::unique_ptr<ZVKApplicationProperties> settings;
-    juce::ValueTree settingsTree;   // a handle of our own: listeners belong to the handle
 
     bool listeningToDisplayTree = false;
     std::unique_ptr<TreeFileSaver> saver;

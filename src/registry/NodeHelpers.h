@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** The first direct child of tree whose property equals value; failing that, the same search
     in each child in order, recursively (each level's direct children before their descendants).

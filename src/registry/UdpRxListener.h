@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** Receives the datagrams that arrive on the discovery port. */
 class UdpRxListener

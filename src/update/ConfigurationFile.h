@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 #include "update/ConfigurationLines.h"
 
 /** The ".SET" file that holds one browser device's configuration: the lines' bytes one after

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** Why a ".SET" file cannot be loaded into a device, told before anything is sent. */
 struct ConfigurationFileCheck

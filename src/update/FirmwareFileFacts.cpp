@@ -1,6 +1,6 @@
 #include "update/FirmwareFileFacts.h"
 
-#include "update/IsoHdlcCrc32.h"
+#include "base/IsoHdlcCrc32.h"
 
 FirmwareFileFacts FirmwareFileFacts::of (const juce::File& file)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** What tells one firmware file from another for the user and the event log: its name, its
     size and the CRC-32 (ISO-HDLC, as zlib and most checksum tools compute it) of its bytes.

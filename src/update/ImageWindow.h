@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** The 256-byte look-ahead through which a browser firmware image is read, strictly front to
     back. Whatever is unread in the window, followed by what the file has not yet given, is

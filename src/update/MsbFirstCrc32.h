@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** The check value stored in a browser image's header table: polynomial 0x04C11DB7, register
     preset to 0xFFFFFFFF, each data bit shifted in at bit 0 from the most significant bit of

@@ -1,6 +1,6 @@
 #include "view/DeviceViewItem.h"
 
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
 #include "registry/UserDialogs.h"

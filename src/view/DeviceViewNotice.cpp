@@ -1,6 +1,6 @@
 #include "view/DeviceViewNotice.h"
 
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "registry/DeviceIds.h"
 
 using namespace DeviceIds;

@@ -1,10 +1,10 @@
 #include "view/DeviceViewPropertyEditor.h"
 
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
 #include "registry/NodeHelpers.h"
-#include "view/SplitCamelCase.h"
+#include "base/SplitCamelCase.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** The question asked before "Update Firmware" is requested on the chosen rows.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 
 /** The one ordering of group nodes, filter entries and everything else the grouping sorts.
 

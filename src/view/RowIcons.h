@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceGui.h"
+#include "look/JuceGui.h"
 
 /** The icons of the device rows, compiled into the program. */
 namespace RowIcons

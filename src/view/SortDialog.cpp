@@ -1,9 +1,9 @@
 #include "view/SortDialog.h"
 
-#include "app/RemoteLookAndFeel.h"
+#include "look/RemoteLookAndFeel.h"
 #include "registry/DeviceIds.h"
 #include "view/SortTerms.h"
-#include "view/SplitCamelCase.h"
+#include "base/SplitCamelCase.h"
 
 using namespace DeviceIds;
 

@@ -1,7 +1,7 @@
 #include "view/SortTermControls.h"
 
 #include "registry/DeviceIds.h"
-#include "view/SplitCamelCase.h"
+#include "base/SplitCamelCase.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 
 #include <gtest/gtest.h>
 

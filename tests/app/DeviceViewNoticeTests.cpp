@@ -17,7 +17,7 @@ struct DeviceViewNoticeTest : public zvktest::MainContentTest
 
     void setBroadcast (bool on)
     {
-        registry().getSettings().getTree().setProperty (DoUDPBroadcast, on, nullptr);
+        content->getSettings().getTree().setProperty (DoUDPBroadcast, on, nullptr);
     }
 
     /** A browser device with a name and a location, online. */

@@ -1,6 +1,6 @@
 #include "app/GuiTestHelpers.h"
 #include "app/JuceUserDialogs.h"
-#include "app/RemoteLookAndFeel.h"
+#include "look/RemoteLookAndFeel.h"
 #include "registry/DeviceIds.h"
 #include "update/FailureReport.h"
 #include "update/FirmwareUpdater.h"

@@ -3,7 +3,7 @@
 #include "app/JuceUserDialogs.h"
 #include "app/PrefsDialog.h"
 #include "app/MainContentTestFixture.h"
-#include "app/RemoteLookAndFeel.h"
+#include "look/RemoteLookAndFeel.h"
 #include "view/DeviceViewEditor.h"
 #include "view/DeviceViewItem.h"
 #include "view/DeviceViewPropertyEditor.h"

@@ -203,7 +203,7 @@ TEST_F (MainContentLayoutTest, SearchAgainSendsTheRequestNowAndIsGreyedWhileBroa
 
     for (bool broadcasting : { true, false, true })
     {
-        registry().getSettings().getTree().setProperty (DoUDPBroadcast, broadcasting, nullptr);
+        content->getSettings().getTree().setProperty (DoUDPBroadcast, broadcasting, nullptr);
         zvktest::pumpFor (50);
 
         // Switching broadcasting on searches by itself; that request is not the one tested.

@@ -1,5 +1,6 @@
 #include "app/GuiTestHelpers.h"
 #include "app/PrefsDialog.h"
+#include "app/RegistrySettingsLink.h"
 #include "registry/DeviceTree.h"
 #include "support/FakeDevice.h"
 #include "support/TestHelpers.h"
@@ -14,8 +15,10 @@ struct PrefsDialogTest : public ::testing::Test
 {
     zvktest::ScopedConfigFolder config;
     zvktest::FakeDialogs dialogs;
+    ZVKApplicationProperties properties;
     DeviceTree registry { dialogs };
-    juce::ValueTree settings = registry.getSettings().getTree();
+    RegistrySettingsLink link { properties, registry };
+    juce::ValueTree settings = properties.getTree();
 };
 
 void collectRows (juce::Component& c, juce::Array<juce::BooleanPropertyComponent*>& rows)
@@ -108,7 +111,7 @@ TEST_F (PrefsDialogTest, ResetDevicesAsksAndForgetsTheDevicesOnlyOnYesPlease)
         EXPECT_EQ (registry.getRegistryTree().getNumChildren(), c.devicesLeft);
         EXPECT_FALSE (settings.hasProperty (ResetDeviceTree));
 
-        registry.getSettings().saveIfNeeded();
+        properties.saveIfNeeded();
         EXPECT_FALSE (ZVKApplicationProperties::settingsFile().loadFileAsString().contains ("Reset Device Tree"));
     }
 }

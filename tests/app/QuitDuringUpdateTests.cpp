@@ -1,6 +1,6 @@
 #include "GuiTestHelpers.h"
 #include "app/MainContentComponent.h"
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "editors/FakeBrowserBackend.h"
 #include "update/UpdateFlowFixture.h"
 #include "update/W9FirmwareTransfer.h"

@@ -1,7 +1,7 @@
 #include "app/LookTestHelpers.h"
-#include "app/RemoteColours.h"
-#include "app/RemoteLookAndFeel.h"
-#include "app/RemoteLookAndFeel_DocumentWindowButton.h"
+#include "look/RemoteColours.h"
+#include "look/RemoteLookAndFeel.h"
+#include "look/RemoteLookAndFeel_DocumentWindowButton.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>

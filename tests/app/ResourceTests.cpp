@@ -1,5 +1,5 @@
-#include "app/JuceGui.h"
-#include "app/RemoteLookAndFeel.h"
+#include "look/JuceGui.h"
+#include "look/RemoteLookAndFeel.h"
 
 #include "BinaryData.h"
 

@@ -369,7 +369,7 @@ TEST_F (FlowsWithRealDialogs, AW9BackInUpdateModeLeavesAnOpenSaveChooserItsAnswe
 
     const auto saved = chooser.folder.getChildFile ("rack-left.SET");
     ASSERT_TRUE (answerChooser (ConfigurationFlows::saveTitle, saved));
-    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile() && tree->getConfigurationFlows().getNumRunning() == 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile() && UpdateFlows::of (*tree).getConfigurationFlows().getNumRunning() == 0; }, 5000));
     EXPECT_TRUE (saved.loadFileAsString().startsWith ("# NQP4 Configuration File")) << saved.loadFileAsString();
     EXPECT_EQ (realDialogs.getNumOpenChoosers(), 0);
 }

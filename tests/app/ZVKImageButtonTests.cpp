@@ -1,4 +1,4 @@
-#include "app/ZVKImageButton.h"
+#include "look/ZVKImageButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "app/LookTestHelpers.h"
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "editors/BargraphComponent.h"
 #include "editors/ImageTabbedComponent.h"
 #include "editors/ImageTextButton.h"

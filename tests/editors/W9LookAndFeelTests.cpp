@@ -1,5 +1,5 @@
 #include "app/LookTestHelpers.h"
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "editors/W9LookAndFeel.h"
 #include "editors/w9/W9Knob.h"
 

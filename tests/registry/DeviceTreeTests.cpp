@@ -3,6 +3,7 @@
 #include "registry/TreeFiles.h"
 #include "support/FakeDevice.h"
 #include "support/TestHelpers.h"
+#include "update/UpdateFlows.h"
 
 #include <gtest/gtest.h>
 
@@ -353,7 +354,7 @@ TEST_F (DeviceTreeTest, AnEditOfAKnownDeviceNotSeenThisRunIsPutBack)
 
 TEST_F (DeviceTreeTest, RequestPropertiesAreRemovedWhenActedOn)
 {
-    DeviceTree tree (dialogs);
+    DeviceTree tree (dialogs, UpdateFlows::withUpdateFlows ({}));
     tree.addDevice (new FakeDevice ("Browser", "00-00-00-00-00-07"));
     auto node = tree.findDisplayNode ("00-00-00-00-00-07");
 
@@ -435,18 +436,19 @@ TEST_F (DeviceTreeTest, ResetAnsweredNoKeepsDevicesAndIsNeverStored)
     DeviceTree tree (dialogs);
     tree.addDevice (new FakeDevice ("W9", "00-00-00-00-00-11"));
 
-    tree.getSettings().getTree().setProperty (ResetDeviceTree, true, nullptr);
+    tree.askToResetDevices();
 
     ASSERT_EQ (dialogs.count ("question"), 1);
     EXPECT_EQ (dialogs.shown.back().title, "ZVK Remote");
     EXPECT_EQ (dialogs.shown.back().message, "This will clear all known devices - Are you sure?");
     EXPECT_EQ (dialogs.shown.back().buttons.joinIntoString ("|"), "Yes please|No thanks");
-    EXPECT_FALSE (tree.getSettings().getTree().hasProperty (ResetDeviceTree));
     EXPECT_NE (tree.getDevice ("00-00-00-00-00-11"), nullptr);
     EXPECT_EQ (tree.getDisplayTree().getNumChildren(), 1);
 
+    // That the command is never stored in the settings is the settings link's to keep
+    // (RegistrySettingsLinkTests); the devices stay.
     zvktest::pumpFor (1300);
-    EXPECT_FALSE (ZVKApplicationProperties::settingsFile().loadFileAsString().contains ("Reset Device Tree"));
+    EXPECT_EQ (tree.getRegistryTree().getNumChildren(), 1);
 }
 
 TEST_F (DeviceTreeTest, ResetAnsweredYesForgetsEveryDevice)
@@ -456,7 +458,7 @@ TEST_F (DeviceTreeTest, ResetAnsweredYesForgetsEveryDevice)
     tree.addDevice (new FakeDevice ("W9", "00-00-00-00-00-12"));
     tree.addDevice (new FakeDevice ("Browser", "00-00-00-00-00-13"));
 
-    tree.getSettings().getTree().setProperty (ResetDeviceTree, true, nullptr);
+    tree.askToResetDevices();
 
     EXPECT_EQ (tree.getDevice ("00-00-00-00-00-12"), nullptr);
     EXPECT_EQ (tree.getRegistryTree().getNumChildren(), 0);

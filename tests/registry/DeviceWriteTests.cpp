@@ -3,8 +3,9 @@
 #include "comms/W9Device.h"
 #include "registry/DevicePropertyEdits.h"
 #include "registry/DeviceTree.h"
+#include "update/UpdateFlows.h"
 #include "registry/DeviceWorkers.h"
-#include "registry/FirmwareUpdates.h"
+#include "update/FirmwareUpdates.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ struct DeviceWriteTest : public ::testing::Test
         options.devicePort = tcpPort;
         options.discoveryPort = 0;
         options.broadcastAddress = address (250);
-        tree = std::make_unique<DeviceTree> (dialogs, options);
+        tree = std::make_unique<DeviceTree> (dialogs, UpdateFlows::withUpdateFlows (options));
 
         tree->handleAnswer (address (host), mac (host));
         ASSERT_TRUE (zvktest::pumpUntil ([&] { return (bool) tree->findDisplayNode (mac (host))[Online_RO]; }, 10000));
@@ -222,7 +223,7 @@ TEST_F (DeviceWriteTest, AnUpdateModeRequestWaitingForAHungW9LeavesTheMessageThr
     // A message posted after the request ran while the request still waited for the W9.
     auto postedRan = std::make_shared<std::optional<bool>>();
     juce::MessageManager::callAsync ([this, postedRan, failed] {
-        *postedRan = ! failed() && tree->getFirmwareUpdates().getW9Updater().getRequested().contains (mac (41));
+        *postedRan = ! failed() && UpdateFlows::of (*tree).getFirmwareUpdates().getW9Updater().getRequested().contains (mac (41));
     });
 
     // The read fails and closes the connection; the request then cannot go out.
@@ -230,7 +231,7 @@ TEST_F (DeviceWriteTest, AnUpdateModeRequestWaitingForAHungW9LeavesTheMessageThr
     ASSERT_TRUE (postedRan->has_value());
     EXPECT_TRUE (postedRan->value());
 
-    EXPECT_FALSE (tree->getFirmwareUpdates().getW9Updater().getRequested().contains (mac (41)));
+    EXPECT_FALSE (UpdateFlows::of (*tree).getFirmwareUpdates().getW9Updater().getRequested().contains (mac (41)));
     EXPECT_FALSE (tree->findDisplayNode (mac (41)).hasProperty (DeviceWantsUpdate_RO));
 }
 
@@ -254,7 +255,7 @@ TEST_F (DeviceWriteTest, LeavingTheUpdateModeWaitsForAHeldW9OnAWorkerNotOnTheMes
         OtherUser holder (*device, false);
         ASSERT_TRUE (holder.holding.load());
 
-        tree->getFirmwareUpdates().getW9Updater().updateFinished (device, nullptr);
+        UpdateFlows::of (*tree).getFirmwareUpdates().getW9Updater().updateFinished (device, nullptr);
 
         // Back on the message thread while the page still holds the W9: nothing waited for it.
         EXPECT_TRUE (holder.holding.load());

@@ -170,7 +170,7 @@ TEST_F (DeviceChangeDiscoveryTest, WithBroadcastOffADeviceChangeIsIgnored)
     zvktest::pumpFor (50);
     ASSERT_EQ (requests(), 1);
 
-    tree->getSettings().getTree().setProperty (DoUDPBroadcast, false, nullptr);
+    tree->applySettings ({ false });
     source->fire();
     zvktest::pumpFor (DeviceChangeDetector::settleMs + 400);
 

@@ -32,19 +32,13 @@ struct RegistryDiscoveryTest : public ::testing::Test
     zvktest::FakeDialogs dialogs;
     RequestCounter devices { "127.0.0.93" };
 
-    DeviceTree::Options options() const
+    DeviceTree::Options options (bool broadcast = true) const
     {
         DeviceTree::Options o;
         o.discoveryPort = devices.port;
         o.broadcastAddress = devices.address;
+        o.settings.doUdpBroadcast = broadcast;
         return o;
-    }
-
-    void storeBroadcastSetting (bool on)
-    {
-        config.programFolder().createDirectory();
-        ZVKApplicationProperties::settingsFile().replaceWithText (
-            juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"Do UDP Broadcast\" val=\"") + (on ? "1" : "0") + "\"/></PROPERTIES>\n");
     }
 };
 }
@@ -63,25 +57,23 @@ TEST_F (RegistryDiscoveryTest, RequestGoesOutOnceOnTheFirstTick)
 
 TEST_F (RegistryDiscoveryTest, BroadcastOffAtStartUpSendsNothingUntilSwitchedOnThenSearchesAtOnce)
 {
-    storeBroadcastSetting (false);
-
-    DeviceTree tree (dialogs, options());
+    DeviceTree tree (dialogs, options (false));
     EXPECT_FALSE (tree.isBroadcastEnabled());
     zvktest::pumpFor (500);
     EXPECT_FALSE (tree.getDiscovery()->hasSentRequest());
     EXPECT_EQ (devices.take(), 0);
 
-    tree.getSettings().getTree().setProperty (DoUDPBroadcast, true, nullptr);
+    tree.applySettings ({ true });
     EXPECT_TRUE (tree.isBroadcastEnabled());
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree.getDiscovery()->hasSentRequest(); }, 1000));
     zvktest::pumpFor (600);
     EXPECT_EQ (devices.take(), 1);
 
     // Off and on again asks the network again, once.
-    tree.getSettings().getTree().setProperty (DoUDPBroadcast, false, nullptr);
+    tree.applySettings ({ false });
     zvktest::pumpFor (300);
     EXPECT_EQ (devices.take(), 0);
-    tree.getSettings().getTree().setProperty (DoUDPBroadcast, true, nullptr);
+    tree.applySettings ({ true });
     zvktest::pumpFor (600);
     EXPECT_EQ (devices.take(), 1);
 }
@@ -89,13 +81,13 @@ TEST_F (RegistryDiscoveryTest, BroadcastOffAtStartUpSendsNothingUntilSwitchedOnT
 TEST_F (RegistryDiscoveryTest, SwitchingBroadcastOffPausesDiscoveryAndOnResumesIt)
 {
     DeviceTree tree (dialogs, options());
-    tree.getSettings().getTree().setProperty (DoUDPBroadcast, false, nullptr);
+    tree.applySettings ({ false });
 
     zvktest::pumpFor (600);
     EXPECT_FALSE (tree.getDiscovery()->hasSentRequest());
     EXPECT_EQ (devices.take(), 0);
 
-    tree.getSettings().getTree().setProperty (DoUDPBroadcast, true, nullptr);
+    tree.applySettings ({ true });
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree.getDiscovery()->hasSentRequest(); }, 1000));
     zvktest::pumpFor (100);
     EXPECT_EQ (devices.take(), 1);
@@ -109,7 +101,7 @@ TEST_F (RegistryDiscoveryTest, ResetSendsTheRequestAgainWhileBroadcasting)
     zvktest::pumpFor (100);
     ASSERT_EQ (devices.take(), 1);
 
-    tree.getSettings().getTree().setProperty (ResetDeviceTree, true, nullptr);
+    tree.askToResetDevices();
     ASSERT_EQ (dialogs.count ("question"), 1);
 
     zvktest::pumpFor (500);
@@ -123,8 +115,8 @@ TEST_F (RegistryDiscoveryTest, ResetWithBroadcastOffSendsNothing)
     DeviceTree tree (dialogs, options());
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return tree.getDiscovery()->hasSentRequest(); }, 1000));
 
-    tree.getSettings().getTree().setProperty (DoUDPBroadcast, false, nullptr);
-    tree.getSettings().getTree().setProperty (ResetDeviceTree, true, nullptr);
+    tree.applySettings ({ false });
+    tree.askToResetDevices();
     zvktest::pumpFor (500);
 
     EXPECT_TRUE (tree.getDiscovery()->hasSentRequest());

@@ -1,4 +1,4 @@
-#include "registry/JuceCore.h"
+#include "base/JuceCore.h"
 #include "registry/UdpDiscovery.h"
 
 #include <gtest/gtest.h>

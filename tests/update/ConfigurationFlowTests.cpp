@@ -1,5 +1,6 @@
 #include "comms/SimFixture.h"
 #include "registry/DeviceTree.h"
+#include "update/UpdateFlows.h"
 #include "support/TestHelpers.h"
 #include "update/ConfigurationFile.h"
 #include "update/ConfigurationFlows.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         folder.createDirectory();
-        tree = std::make_unique<DeviceTree> (dialogs);
+        tree = std::make_unique<DeviceTree> (dialogs, UpdateFlows::withUpdateFlows ({}));
     }
 
     void TearDown() override
@@ -102,7 +103,7 @@ protected:
 
         juce::MessageManager::callAsync ([seen, registry, shownSoFar] {
             seen->ran = true;
-            seen->beforeResult = registry != nullptr && registry->getConfigurationFlows().getNumRunning() > 0 && shownSoFar->count ("message") == 0;
+            seen->beforeResult = registry != nullptr && UpdateFlows::of (*registry).getConfigurationFlows().getNumRunning() > 0 && shownSoFar->count ("message") == 0;
         });
 
         return pumpUntil ([seen] { return seen->ran; }, 5000) && seen->beforeResult;
@@ -127,7 +128,7 @@ protected:
     /** Waits (bounded) until every save and load started has shown its result. */
     bool awaitTransfers (int timeoutMs = 5000)
     {
-        return pumpUntil ([this] { return tree->getConfigurationFlows().getNumRunning() == 0; }, timeoutMs);
+        return pumpUntil ([this] { return UpdateFlows::of (*tree).getConfigurationFlows().getNumRunning() == 0; }, timeoutMs);
     }
 
     int framesWith (int device, int command)
@@ -204,7 +205,7 @@ TEST_F (ConfigurationFlow, AThreeLineFileLoadsIntoTwoDevicesThreeFramesEach)
     // The requests are gone and the waiting list is empty again.
     EXPECT_FALSE (node (macs[0]).hasProperty (DeviceWantsLoadConfig_RO));
     EXPECT_FALSE (tree->getDisplayTree().hasProperty (DeviceLoadConfigs_RO));
-    EXPECT_EQ (tree->getConfigurationFlows().getNumQueued(), 0);
+    EXPECT_EQ (UpdateFlows::of (*tree).getConfigurationFlows().getNumQueued(), 0);
 }
 
 TEST_F (ConfigurationFlow, OneFailedDeviceMakesTheMessageTheErrorWhileTheOthersStillLoad)
@@ -305,7 +306,7 @@ TEST_F (ConfigurationFlow, CancellingTheChooserDoesNothingAndEmptiesTheList)
 
     EXPECT_EQ (dialogs.count ("open"), 1);
     EXPECT_TRUE (messages().isEmpty());
-    EXPECT_EQ (tree->getConfigurationFlows().getNumQueued(), 0);
+    EXPECT_EQ (UpdateFlows::of (*tree).getConfigurationFlows().getNumQueued(), 0);
 
     // No waiting device: no chooser at all.
     tree->getDisplayTree().setProperty (DeviceLoadConfigs_RO, true, nullptr);
@@ -566,7 +567,7 @@ TEST_F (ConfigurationFlow, TransfersAndThePollsOfTheirDeviceNeverInterleave)
 
         startTransfer();
 
-        for (int i = 0; i < 2000 && tree->getConfigurationFlows().getNumRunning() > 0; ++i)
+        for (int i = 0; i < 2000 && UpdateFlows::of (*tree).getConfigurationFlows().getNumRunning() > 0; ++i)
         {
             tree->superviseDevices();
             pumpFor (2);

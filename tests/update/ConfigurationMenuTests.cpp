@@ -1,5 +1,6 @@
 #include "comms/SimFixture.h"
 #include "registry/DeviceTree.h"
+#include "update/UpdateFlows.h"
 #include "support/TestHelpers.h"
 #include "view/DeviceViewEditor.h"
 #include "view/DeviceViewItem.h"
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         folder.createDirectory();
-        tree = std::make_unique<DeviceTree> (dialogs);
+        tree = std::make_unique<DeviceTree> (dialogs, UpdateFlows::withUpdateFlows ({}));
     }
 
     void TearDown() override
@@ -103,7 +104,7 @@ TEST_F (ConfigurationMenu, SaveOneDeviceThenLoadTheFileIntoTwo)
     select ({ macA });
     dialogs.fileAnswers = { saved };
     choose (macA, saveConfiguration);
-    ASSERT_TRUE (pumpUntil ([&] { return tree->getConfigurationFlows().getNumRunning() == 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return UpdateFlows::of (*tree).getConfigurationFlows().getNumRunning() == 0; }, 5000));
 
     ASSERT_EQ (dialogs.count ("save"), 1);
     ASSERT_TRUE (saved.existsAsFile());

@@ -1,5 +1,5 @@
 #include "update/FirmwareFileFacts.h"
-#include "update/IsoHdlcCrc32.h"
+#include "base/IsoHdlcCrc32.h"
 #include "update/MsbFirstCrc32.h"
 
 #include <gtest/gtest.h>

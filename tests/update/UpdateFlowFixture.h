@@ -3,7 +3,8 @@
 #include "DeviceSimulator.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
-#include "registry/FirmwareUpdates.h"
+#include "update/UpdateFlows.h"
+#include "update/FirmwareUpdates.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ struct UpdateFlowTest : public ::testing::Test
         o.devicePort = tcpPort;
         o.discoveryPort = simulator->getUdpPort();
         o.broadcastAddress = address (50);
-        tree = std::make_unique<DeviceTree> (registryDialogs(), o);
+        tree = std::make_unique<DeviceTree> (registryDialogs(), UpdateFlows::withUpdateFlows (o));
         tree->rebuildDisplayTree();
 
         ASSERT_TRUE (pumpUntil ([&] {
@@ -138,7 +139,7 @@ struct UpdateFlowTest : public ::testing::Test
 
     juce::ValueTree node (int host) const { return tree->findDisplayNode (mac (host)); }
     ZVKDevice* device (int host) const { return tree->getDevice (mac (host)); }
-    FirmwareUpdates& updates() { return tree->getFirmwareUpdates(); }
+    FirmwareUpdates& updates() { return UpdateFlows::of (*tree).getFirmwareUpdates(); }
 
     void request (int host)
     {

@@ -4,7 +4,7 @@
 
 #include "update/FirmwareFileFacts.h"
 #include "update/FirmwareUpdater.h"
-#include "update/IsoHdlcCrc32.h"
+#include "base/IsoHdlcCrc32.h"
 #include "update/W9FirmwareTransfer.h"
 
 #include <algorithm>

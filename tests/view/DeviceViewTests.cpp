@@ -1,4 +1,4 @@
-#include "app/RemoteLookAndFeel.h"
+#include "look/RemoteLookAndFeel.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
 #include "support/TestHelpers.h"

@@ -3,7 +3,7 @@
 #include "support/TestHelpers.h"
 #include "view/SortDialog.h"
 #include "view/SortTermControls.h"
-#include "view/SplitCamelCase.h"
+#include "base/SplitCamelCase.h"
 #include "view/ViewTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "view/SplitCamelCase.h"
+#include "base/SplitCamelCase.h"
 
 #include <gtest/gtest.h>
 

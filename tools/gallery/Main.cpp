@@ -5,7 +5,7 @@
 
 #include "Gallery.h"
 
-#include "app/RemoteLookAndFeel.h"
+#include "look/RemoteLookAndFeel.h"
 #include "BinaryData.h"
 
 #include <iostream>

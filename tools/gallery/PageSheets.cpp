@@ -1,7 +1,7 @@
 #include "Gallery.h"
 
 #include "W9PageLayouts.h"
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "editors/BargraphComponent.h"
 #include "editors/ImageTabbedComponent.h"
 #include "editors/ImageTextButton.h"

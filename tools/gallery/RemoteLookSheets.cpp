@@ -1,9 +1,9 @@
 #include "Gallery.h"
 
-#include "app/RemoteColours.h"
-#include "app/RemoteLookAndFeel.h"
-#include "app/RemoteLookAndFeel_DocumentWindowButton.h"
-#include "app/ZVKImageButton.h"
+#include "look/RemoteColours.h"
+#include "look/RemoteLookAndFeel.h"
+#include "look/RemoteLookAndFeel_DocumentWindowButton.h"
+#include "look/ZVKImageButton.h"
 
 namespace
 {

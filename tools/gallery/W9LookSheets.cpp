@@ -1,6 +1,6 @@
 #include "Gallery.h"
 
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 #include "editors/BargraphComponent.h"
 #include "editors/ImageTabbedComponent.h"
 #include "editors/ImageTextButton.h"

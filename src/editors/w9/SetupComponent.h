@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IPAddressComponent.h"
+#include "look/IPAddressComponent.h"
 #include "editors/LedComponent.h"
 #include "editors/w9/W9Page.h"
 

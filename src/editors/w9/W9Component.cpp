@@ -1,7 +1,7 @@
 #include "editors/w9/W9Component.h"
 
 #include "BinaryData.h"
-#include "app/RemoteColours.h"
+#include "look/RemoteColours.h"
 
 namespace
 {
