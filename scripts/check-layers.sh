@@ -71,7 +71,7 @@ while IFS= read -r -d '' file; do
         # folder name none. A path relative to the including file is resolved first.
         path="$header"
         if [[ "$path" == ./* || "$path" == ../* ]]; then
-            path="$(realpath -m --relative-to=src "$(dirname "$file")/$path")"
+            path="$(realpath -m --relative-to=src "${file%/*}/$path")"
         fi
         to="${path%%/*}"
         [ "$to" = "$path" ] && continue

@@ -51,7 +51,7 @@ for c in "${cases[@]}"; do
 
     if [ -n "$path" ]; then
         mkdir -p "$(dirname "$tree/$path")"
-        printf "$content" > "$tree/$path"
+        printf '%b' "$content" > "$tree/$path"
     fi
 
     output="$(timeout 60 bash "$check" "$tree" 2>&1)"
