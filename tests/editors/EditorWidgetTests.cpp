@@ -1,4 +1,4 @@
-#include "app/LookTestHelpers.h"
+#include "look/LookTestHelpers.h"
 #include "look/RemoteColours.h"
 #include "editors/BargraphComponent.h"
 #include "editors/ImageTabbedComponent.h"

@@ -1,4 +1,4 @@
-#include "app/LookTestHelpers.h"
+#include "look/LookTestHelpers.h"
 #include "look/RemoteColours.h"
 #include "editors/W9LookAndFeel.h"
 #include "editors/w9/W9Knob.h"

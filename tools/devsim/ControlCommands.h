@@ -7,9 +7,9 @@
 
 namespace devsim
 {
-/** The simulator's line-based control language (see README): each line is one command and
-    gets one answer, "ok ..." or "error ...". It works on whatever the Target gives it; the
-    simulator calls it with its lock held.
+/** The simulator's line-based control language (see docs/simulator.md): each line is one
+    command and gets one answer, "ok ..." or "error ...". It works on whatever the Target gives
+    it; the simulator calls it with its lock held.
 */
 class ControlCommands
 {

@@ -66,7 +66,7 @@ public:
     /** Total protocol violations over all devices. */
     int getViolationCount() const;
 
-    /** One line of the control language (see README); returns the answer text. */
+    /** One line of the control language (see docs/simulator.md); returns the answer text. */
     std::string command (const std::string& line);
 
     /** Sends every device's announcement to the targets now. */

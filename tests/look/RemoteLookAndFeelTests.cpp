@@ -1,4 +1,4 @@
-#include "app/LookTestHelpers.h"
+#include "look/LookTestHelpers.h"
 #include "look/RemoteColours.h"
 #include "look/RemoteLookAndFeel.h"
 #include "look/RemoteLookAndFeel_DocumentWindowButton.h"
