@@ -10,7 +10,7 @@
 #include "registry/TreeFileSaver.h"
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
-#include "view/DisplayTreeBuilder.h"
+#include "registry/DisplayTreeBuilder.h"
 
 #include <cstdio>
 

@@ -13,8 +13,8 @@
 #include "registry/PendingAlarms.h"
 #include "registry/RegistrySettings.h"
 #include "registry/UdpDiscovery.h"
-#include "view/GroupComparator.h"
-#include "view/SortTerms.h"
+#include "registry/GroupComparator.h"
+#include "registry/SortTerms.h"
 
 #include <map>
 #include <memory>

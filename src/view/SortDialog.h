@@ -1,7 +1,7 @@
 #pragma once
 
 #include "look/JuceGui.h"
-#include "view/SortTerms.h"
+#include "registry/SortTerms.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 #include "registry/TreeFiles.h"
 #include "support/FakeDevice.h"
 #include "support/TestHelpers.h"
-#include "view/GroupComparator.h"
-#include "view/SortTerms.h"
+#include "registry/GroupComparator.h"
+#include "registry/SortTerms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "view/GroupComparator.h"
+#include "registry/GroupComparator.h"
 
 #include "registry/DeviceIds.h"
 

@@ -1,8 +1,8 @@
-#include "view/SortTerm.h"
+#include "registry/SortTerm.h"
 
 #include "registry/DeviceIds.h"
-#include "view/GroupComparator.h"
-#include "view/SortTerms.h"
+#include "registry/GroupComparator.h"
+#include "registry/SortTerms.h"
 
 #include <optional>
 #include <set>

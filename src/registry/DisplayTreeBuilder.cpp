@@ -1,8 +1,8 @@
-#include "view/DisplayTreeBuilder.h"
+#include "registry/DisplayTreeBuilder.h"
 
 #include "registry/DeviceIds.h"
-#include "view/GroupComparator.h"
-#include "view/SortTerms.h"
+#include "registry/GroupComparator.h"
+#include "registry/SortTerms.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/SortTerm.h"
+#include "registry/SortTerm.h"
 
 #include <array>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "view/SortTerms.h"
+#include "registry/SortTerms.h"
 
 #include "registry/DeviceIds.h"
 #include "registry/NodeHelpers.h"
