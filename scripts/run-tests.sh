@@ -21,7 +21,7 @@ fi
 
 if [ "${1:-}" = "--tsan" ]; then
     # The test programs of the code where threads meet; the rest has none of its own.
-    targets=(update_flow_tests zvk_update_tests configuration_tests registry_tests discovery_tests zvk_comms_tests)
+    targets=(update_flow_tests zvk_update_tests configuration_tests registry_tests headless_registry_tests discovery_tests zvk_comms_tests)
     # The W9 editor's pages and "Add Device" hand their device work to the workers as well.
     # Their tests open windows, so they run on a virtual display of their own.
     window_targets=(w9_editor_tests w9_mixer_page_tests w9_presets_setup_tests app_net_tests)
