@@ -204,9 +204,10 @@ TEST_F (MainContentLayoutTest, SearchAgainSendsTheRequestNowAndIsGreyedWhileBroa
     for (bool broadcasting : { true, false, true })
     {
         content->getSettings().getTree().setProperty (DoUDPBroadcast, broadcasting, nullptr);
-        zvktest::pumpFor (50);
 
-        // Switching broadcasting on searches by itself; that request is not the one tested.
+        // Switching broadcasting on searches by itself, at the next discovery tick (one every
+        // 200 ms, run by the message loop); that request is not the one tested.
+        zvktest::pumpFor (400);
         while (network.receive (100) == "D")
             zvktest::pumpFor (10);
 
