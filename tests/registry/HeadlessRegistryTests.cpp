@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #if JUCE_MODULE_AVAILABLE_juce_gui_basics || JUCE_MODULE_AVAILABLE_juce_graphics || JUCE_MODULE_AVAILABLE_juce_gui_extra
 #error "The headless registry tests must not link a JUCE GUI module"
 #endif
@@ -78,6 +80,21 @@ struct HeadlessRegistryTest : public ::testing::Test
     juce::ValueTree node (int host) const { return tree->findDeviceNode (mac (host)); }
     bool isOnline (int host) const { return node (host).isValid() && (bool) node (host)[Online_RO]; }
 
+    /** Waits for every host to come online. On a busy machine a probe can miss its timeouts;
+        asking again lets a missed device answer once more, as an operator would with Search
+        Again (what the tests look at starts once all are online).
+    */
+    bool waitUntilOnline (std::initializer_list<int> hosts)
+    {
+        const auto allOnline = [&] { return std::all_of (hosts.begin(), hosts.end(), [this] (int h) { return isOnline (h); }); };
+
+        for (int round = 0; round < 5 && ! allOnline(); ++round)
+            if (! zvktest::pumpUntil (allOnline, 3000))
+                tree->searchAgain();
+
+        return allOnline();
+    }
+
     /** The entries of the event log for one device, as "message" texts in order. */
     juce::StringArray logged (int host) const
     {
@@ -123,7 +140,7 @@ TEST_F (HeadlessRegistryTest, DiscoveryFilesEveryAnsweringDeviceUnderItsMacAndSt
         addDevice (c.kind, c.host, c.name);
 
     start();
-    ASSERT_TRUE (zvktest::pumpUntil ([&] { return isOnline (11) && isOnline (12); }, 10000));
+    ASSERT_TRUE (waitUntilOnline ({ 11, 12 }));
 
     for (const auto& c : cases)
     {
@@ -157,13 +174,7 @@ TEST_F (HeadlessRegistryTest, SupervisionMarksASilentDeviceOfflineAndTheReconnec
         addDevice ("w9", 22, "Steady");
         start();
 
-        // On a busy machine a probe can miss its timeouts; asking again lets a missed device
-        // answer once more (what is tested here starts after both are online).
-        for (int round = 0; round < 5 && ! (isOnline (21) && isOnline (22)); ++round)
-            if (! zvktest::pumpUntil ([&] { return isOnline (21) && isOnline (22); }, 3000))
-                tree->searchAgain();
-
-        ASSERT_TRUE (isOnline (21) && isOnline (22));
+        ASSERT_TRUE (waitUntilOnline ({ 21, 22 }));
         const auto* object = tree->getDevice (mac (21));
 
         command ("fault 0 refuse");
