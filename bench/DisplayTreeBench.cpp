@@ -2,6 +2,7 @@
 // least any rebuild must do since the display tree holds a copy of every device.
 
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "registry/UserDialogs.h"
 #include "view/DeviceView.h"
 #include "view/DeviceViewEditor.h"
@@ -102,10 +103,11 @@ bool runInFolder (int numDevices, bool grouped)
 {
     SilentDialogs dialogs;
     DeviceTree tree (dialogs);
+    DeviceDisplay display (tree, dialogs);
     auto registry = tree.getRegistryTree();
     fillRegistry (registry, numDevices);
 
-    auto& terms = tree.getSortTerms();
+    auto& terms = display.getSortTerms();
     terms.setDeviceTree (registry);
 
     if (grouped)
@@ -116,21 +118,21 @@ bool runInFolder (int numDevices, bool grouped)
 
     const int repeats = numDevices >= 10000 ? 5 : (numDevices >= 1000 ? 21 : 201);
 
-    tree.rebuildDisplayTree();
-    const auto rebuildMs = millisecondsOf ([&] { tree.rebuildDisplayTree(); }, repeats);
+    display.rebuildDisplayTree();
+    const auto rebuildMs = millisecondsOf ([&] { display.rebuildDisplayTree(); }, repeats);
     const auto copyMs = millisecondsOf ([&] { auto copy = registry.createCopy(); }, repeats);
 
     // The same rebuild with the device view showing the display tree: the registry's part and
     // then the rows, which the view rebuilds once after the burst of changes.
     NoMenus menus;
     DeviceView view (dialogs, menus);
-    view.getEditor().setRoot (tree.getDisplayTree());
+    view.getEditor().setRoot (display.getDisplayTree());
     auto* rootItem = view.getEditor().getRootItem();
 
     const auto builtBefore = DeviceView::Item::getNumItemsBuilt();
 
     const auto withViewMs = millisecondsOf ([&] {
-        tree.rebuildDisplayTree();
+        display.rebuildDisplayTree();
         rootItem->handleUpdateNowIfNeeded();
     },
                                             repeats);
@@ -145,7 +147,7 @@ bool runInFolder (int numDevices, bool grouped)
             count (c);
         }
     };
-    count (tree.getDisplayTree());
+    count (display.getDisplayTree());
 
     std::printf ("%8d  %-9s %8d  %10.2f  %10.2f  %6.2fx  %14.2f  %10d\n",
                  numDevices, grouped ? "2 terms" : "none", shown, rebuildMs, copyMs,

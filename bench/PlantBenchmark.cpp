@@ -1,5 +1,5 @@
-// The registry at plant scale: the real DeviceTree, with its own timers on a real (headless)
-// message loop, against the simulator playing N devices on loopback addresses. For each N it
+// The registry at plant scale: the real DeviceTree and the display model the window keeps of
+// it, with their own timers on a real (headless) message loop, against the simulator playing N devices on loopback addresses. For each N it
 // prints the time to discover every device, the longest message-thread stall seen by a 1 ms
 // probe timer while all N are supervised, the share of wall time the message thread spent
 // outside its event loop's waits (in the registry's callbacks), and both figures again with
@@ -25,6 +25,7 @@
 #include "registry/DeviceTree.h"
 #include "registry/UdpDiscovery.h"
 #include "registry/UserDialogs.h"
+#include "view/DeviceDisplay.h"
 
 #include <algorithm>
 #include <atomic>
@@ -309,7 +310,10 @@ private:
     /** Ends a run: the registry goes, then the simulator; a protocol violation fails it. */
     bool finish()
     {
-        onMessageThread ([this] { tree.reset(); });
+        onMessageThread ([this] {
+            display.reset();
+            tree.reset();
+        });
         const auto violations = simulator->getViolationCount();
         simulator->stop();
 
@@ -405,6 +409,8 @@ private:
         onMessageThread ([this, o] {
             started = Clock::now();
             tree = std::make_unique<DeviceTree> (dialogs, o);
+            display = std::make_unique<DeviceDisplay> (*tree, dialogs);
+            display->rebuildDisplayTree();
         });
     }
 
@@ -821,6 +827,7 @@ private:
     PrintingDialogs dialogs;
     std::unique_ptr<devsim::PlantSimulator> simulator;
     std::unique_ptr<DeviceTree> tree;
+    std::unique_ptr<DeviceDisplay> display;
     std::vector<devsim::DeviceConfig> devices;
     std::vector<std::string> macs;
     std::vector<int> hungDevices;

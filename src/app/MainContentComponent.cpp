@@ -70,20 +70,21 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     setUpToolbarButton (settingsButton, BinaryData::SettingsIcon_png, BinaryData::SettingsIcon_pngSize, "Settings");
     setUpToolbarButton (searchButton, BinaryData::SearchIcon_png, BinaryData::SearchIcon_pngSize, searchTooltip);
 
-    sortTermControls = std::make_unique<SortTermControls> (*this, deviceTree->getSortTerms());
+    deviceDisplay = std::make_unique<DeviceDisplay> (*deviceTree, dialogs);
+    sortTermControls = std::make_unique<SortTermControls> (*this, deviceDisplay->getSortTerms());
 
-    deviceTree->addListener (this);
+    deviceDisplay->addListener (this);
     deviceView = std::make_unique<DeviceView> (dialogs);
 
-    displayTree = deviceTree->getDisplayTree();
+    displayTree = deviceDisplay->getDisplayTree();
     displayTree.addListener (this);
-    deviceTree->rebuildDisplayTree();
+    deviceDisplay->rebuildDisplayTree();
 
     addAndMakeVisible (deviceView.get());
     deviceView->getEditor().setRoot (displayTree);
 
     auto& notice = deviceView->getEditor().getNotice();
-    notice.onShowAll = [this] { deviceTree->getSortTerms().showAllValues(); };
+    notice.onShowAll = [this] { deviceDisplay->getSortTerms().showAllValues(); };
     notice.onAddDevice = [this] { showAddDeviceDialog(); };
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
@@ -109,16 +110,17 @@ MainContentComponent::~MainContentComponent()
 {
     quitGate.reset();
 
-    // The windows first: their editors point into the display tree the registry owns.
+    // The windows first: their editors point into the display tree.
     editorWindows.clear();
     deviceView.reset();
 
-    // The controls listen to the registry's sort terms, so they go before it.
+    // The controls listen to the display's sort terms, so they go before it.
     sortTermControls.reset();
 
     displayTree.removeListener (this);
     settingsTree.removeListener (this);
-    deviceTree->removeListener (this);
+    deviceDisplay->removeListener (this);
+    deviceDisplay.reset();
 
     // Additions still being asked end here, unanswered, with the registry's workers.
     settingsLink.reset();

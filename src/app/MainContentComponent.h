@@ -11,13 +11,14 @@
 #include "editors/BrowserEditor.h"
 #include "editors/FloatingWindow.h"
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "update/UpdateFlows.h"
 #include "view/DeviceView.h"
 #include "view/SortTermControls.h"
 
 #include <map>
 
-/** The main window's content: it owns the settings, the registry, the device view with its toolbar strip
+/** The main window's content: it owns the settings, the registry, its display, the device view with its toolbar strip
     (About, Settings, Add Device and the three sort-term controls), the About box and one
     editor window per open device.
 
@@ -25,7 +26,7 @@
     are both true has exactly one window, which outlives rebuilds of the tree.
 */
 class MainContentComponent : public juce::Component,
-                             public DeviceTree::Listener,
+                             public DeviceDisplay::Listener,
                              public juce::ValueTree::Listener,
                              public juce::Button::Listener
 {
@@ -38,6 +39,9 @@ public:
     ~MainContentComponent() override;
 
     DeviceTree& getDeviceTree() { return *deviceTree; }
+
+    /** What the device view shows, following the registry. */
+    DeviceDisplay& getDeviceDisplay() { return *deviceDisplay; }
 
     /** The program's settings ("ZVK Remote.settings"), which the preferences edit. */
     ZVKApplicationProperties& getSettings() { return *settings; }
@@ -155,6 +159,7 @@ private:
     std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
     std::unique_ptr<ZVKApplicationProperties> settings;
     std::unique_ptr<DeviceTree> deviceTree;
+    std::unique_ptr<DeviceDisplay> deviceDisplay;
     std::unique_ptr<RegistrySettingsLink> settingsLink;
     std::unique_ptr<DeviceView> deviceView;
     juce::ValueTree displayTree;   // our own handle: listeners belong to the handle

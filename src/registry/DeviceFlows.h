@@ -27,10 +27,10 @@ public:
     /** Every device was forgotten. */
     virtual void clearQueue() = 0;
 
-    /** DeviceWantsUpdate_RO was set true on node, the display node of device. */
+    /** DeviceWantsUpdate_RO was set true on node, the copy of device's node the user changed. */
     virtual void updateRequested (juce::ValueTree& node, ZVKDevice& device) = 0;
 
-    /** A device was filed, and its display node is up to date. */
+    /** A device was filed, and its node is up to date. */
     virtual void deviceFiled (ZVKDevice& device) = 0;
 
     /** A W9 was filed that runs its update mode. */

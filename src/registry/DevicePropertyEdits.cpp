@@ -10,7 +10,7 @@
 using namespace DeviceIds;
 
 DevicePropertyEdits::DevicePropertyEdits (UserDialogs& d, DeviceWorkers& w, NodeFinder finder)
-    : dialogs (d), workers (w), findDisplayNode (std::move (finder))
+    : dialogs (d), workers (w), findDeviceNode (std::move (finder))
 {
 }
 
@@ -120,7 +120,7 @@ void DevicePropertyEdits::writeFinished (const juce::String& mac, const Write& w
     if (why.isEmpty())
         held.value = write.value;
 
-    auto node = findDisplayNode (mac);
+    auto node = findDeviceNode (mac);
 
     // A later edit of the property is on its way and shown: only the last outcome decides what
     // the node shows. That is the value the device holds, also when a read of the device

@@ -25,14 +25,14 @@ class ZVKDevice;
 class DevicePropertyEdits : private juce::AsyncUpdater
 {
 public:
-    /** Finds the display node of a MAC text now; nodes are remade by every rebuild. */
+    /** Finds the registry node of a MAC text now; a device filed again may have a new one. */
     using NodeFinder = std::function<juce::ValueTree (const juce::String& macAddress)>;
 
-    DevicePropertyEdits (UserDialogs& dialogs, DeviceWorkers& workers, NodeFinder findDisplayNode);
+    DevicePropertyEdits (UserDialogs& dialogs, DeviceWorkers& workers, NodeFinder findDeviceNode);
     ~DevicePropertyEdits() override;
 
-    /** A property of a device's display node has changed from previous (void when the node did
-        not have it). device is the device's live object, or null when it has none.
+    /** A property of a shown copy of a device's node has changed from previous (void when the
+        node did not have it). device is the device's live object, or null when it has none.
     */
     void propertyChanged (juce::ValueTree& node, const juce::Identifier& property,
                           const juce::var& previous, std::shared_ptr<ZVKDevice> device);
@@ -81,7 +81,7 @@ private:
 
     UserDialogs& dialogs;
     DeviceWorkers& workers;
-    NodeFinder findDisplayNode;
+    NodeFinder findDeviceNode;
     juce::StringArray pendingReasons;
     std::map<juce::String, DeviceWrites> writes;
     int numWritesInHand = 0;

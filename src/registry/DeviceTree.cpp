@@ -4,13 +4,11 @@
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/DeviceProbe.h"
 #include "comms/W9EthernetDevice.h"
-#include "registry/AlarmRows.h"
 #include "registry/DevicePropertyEdits.h"
 #include "registry/NodeHelpers.h"
 #include "registry/TreeFileSaver.h"
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
-#include "registry/DisplayTreeBuilder.h"
 
 #include <cstdio>
 
@@ -56,11 +54,10 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
     if (options.flows != nullptr)
         flows = options.flows (*this, dialogs);
-    propertyEdits = std::make_unique<DevicePropertyEdits> (dialogs, *workers, [this] (const juce::String& mac) { return findDisplayNode (mac); });
+    propertyEdits = std::make_unique<DevicePropertyEdits> (dialogs, *workers, [this] (const juce::String& mac) { return findDeviceNode (mac); });
     discoveryProbes = std::make_unique<DiscoveryProbes> (
         [this] (const juce::String& ip, const juce::String& mac, std::function<void()> finished) { handleAnswer (ip, mac, std::move (finished)); },
         [this] (const juce::String& ip, const juce::String& text, bool starts) { sayAboutDiscovery (ip, text, starts); });
-    groupComparator = std::make_unique<GroupComparator>();
 
     registryTree.setProperty (WindowPosition_RO, defaultMainWindowPosition, nullptr);
 
@@ -77,8 +74,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     if (broadcastEnabled)
         startTimer (discoveryTimer, 200);
 
-    sortTerms.setDeviceTree (registryTree);
-    sortTerms.addListener (this);
+    registryTree.addListener (this);
 }
 
 DeviceTree::~DeviceTree()
@@ -98,9 +94,7 @@ DeviceTree::~DeviceTree()
     stopTimer (discoveryTimer);
     stopTimer (supervisionTimer);
     stopTimer (reconnectTimer);
-    stopTimer (rebuildTimer);
-    cancelPendingUpdate();
-    sortTerms.removeListener (this);
+    stopTimer (filingTimer);
 
     // Running updates end before any device object goes: each end is logged and stored on
     // its node, and each W9 told to leave its update mode, here now that the workers are gone.
@@ -108,13 +102,12 @@ DeviceTree::~DeviceTree()
         flows->endNow();
 
     flows.reset();
+    registryTree.removeListener (this);
 
     for (auto child : registryTree)
         child.setProperty (Online_RO, false, nullptr);
 
     saveDevices();
-
-    displayTree.removeListener (this);
 
     devices.clear();
 }
@@ -153,9 +146,25 @@ juce::ValueTree DeviceTree::findDeviceNode (const juce::String& macAddress) cons
     return findNodeWithProperty (MacAddress, registryTree, macAddress);
 }
 
-juce::ValueTree DeviceTree::findDisplayNode (const juce::String& macAddress) const
+bool DeviceTree::isShownOnline (const juce::String& macAddress) const
 {
-    return findNodeWithProperty (MacAddress, displayTree, macAddress);
+    auto* device = getDevice (macAddress);
+
+    if (device == nullptr)
+        return false;
+
+    // A device filed for another device's arrival must not show online while silent (and so
+    // keep its background reconnects from ever starting).
+    const auto state = polls.find (device);
+    return state == polls.end() || state->second.answer != PollState::silent;
+}
+
+template <typename Callback>
+void DeviceTree::tellListeners (Callback&& callback)
+{
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* l = listeners[i])
+            callback (*l);
 }
 
 //==============================================================================
@@ -194,66 +203,74 @@ void DeviceTree::fileDevice (const std::shared_ptr<ZVKDevice>& owner, bool inBat
     auto& slot = devices[key];
 
     if (slot != owner)
+    {
+        // The replaced object's poll state goes with it, unless its last poll is still out.
+        if (auto old = polls.find (slot.get()); old != polls.end() && ! old->second.inHand)
+            polls.erase (old);
+
         slot = owner;
+    }
 
     // It has just answered: whatever its last poll said is past.
     if (auto state = polls.find (device); state != polls.end())
+    {
         state->second.answer = PollState::unknown;
-
-    auto node = findDeviceNode (key);
-
-    if (! node.isValid())
-    {
-        node = juce::ValueTree (juce::Identifier (device->getTypeName()));
-        registryTree.appendChild (node, nullptr);
+        state->second.shown = PollState::answered;
     }
 
-    for (auto* p : device->getProperties())
     {
-        // Names ending in "_RO" belong to the program: a device must not open editors, start
-        // updates or move windows by reporting them.
-        if (p->name.isEmpty() || ! isUserProperty (p->name))
-            continue;
+        // Filing saves by itself, at once or with its batch.
+        const juce::ScopedValueSetter<bool> savedByFiling (filing, true);
+        auto node = findDeviceNode (key);
 
-        const juce::Identifier name (p->name);
+        if (! node.isValid())
+        {
+            node = juce::ValueTree (juce::Identifier (device->getTypeName()));
+            registryTree.appendChild (node, nullptr);
+        }
 
-        // An edit on its way to the device keeps showing until its outcome is in.
-        if (! propertyEdits->isWriting (key, name))
-            node.setProperty (name, p->value, nullptr);
+        for (auto* p : device->getProperties())
+        {
+            // Names ending in "_RO" belong to the program: a device must not open editors, start
+            // updates or move windows by reporting them.
+            if (p->name.isEmpty() || ! isUserProperty (p->name))
+                continue;
 
-        if (p->editable)
-            editableProperties().addIfNotAlreadyThere (name);
+            const juce::Identifier name (p->name);
+
+            // An edit on its way to the device keeps showing until its outcome is in.
+            if (! propertyEdits->isWriting (key, name))
+                node.setProperty (name, p->value, nullptr);
+
+            if (p->editable)
+                editableProperties().addIfNotAlreadyThere (name);
+        }
+
+        if (! node.hasProperty (DeviceOpen_RO))
+            node.setProperty (DeviceOpen_RO, false, nullptr);
+
+        if (! node.hasProperty (WindowPosition_RO))
+            node.setProperty (WindowPosition_RO, defaultEditorWindowPosition, nullptr);
+
+        node.setProperty (DeviceInUpdateMode_RO, device->isInUpdateMode.load(), nullptr);
+        node.setProperty (Online_RO, true, nullptr);
+
+        if (device->getTypeName() == Browser.toString())
+            node.setProperty (DeviceHasBrowserEditor_RO, true, nullptr);
+
+        node.removeProperty (DeviceWantsUpdate_RO, nullptr);
+        node.removeProperty (DeviceUpdateComplete_RO, nullptr);
+        node.removeProperty (DeviceUpdateProgress_RO, nullptr);
     }
 
-    if (! node.hasProperty (DeviceOpen_RO))
-        node.setProperty (DeviceOpen_RO, false, nullptr);
-
-    if (! node.hasProperty (WindowPosition_RO))
-        node.setProperty (WindowPosition_RO, defaultEditorWindowPosition, nullptr);
-
-    node.setProperty (DeviceInUpdateMode_RO, device->isInUpdateMode.load(), nullptr);
-    node.setProperty (Online_RO, true, nullptr);
-
-    if (device->getTypeName() == Browser.toString())
-        node.setProperty (DeviceHasBrowserEditor_RO, true, nullptr);
-
-    node.removeProperty (DeviceWantsUpdate_RO, nullptr);
-    node.removeProperty (DeviceUpdateComplete_RO, nullptr);
-    node.removeProperty (DeviceUpdateProgress_RO, nullptr);
-
-    // A batch of arrivals shares one rebuild and one save, made by its caller.
+    // A batch of arrivals is shown and saved once, by its caller.
     if (! inBatch)
     {
-        sortTerms.setDeviceTree (registryTree);
-        rebuildDisplayTree();
-    }
-
-    // The display node of a batch is fresh only after the batch's rebuild.
-    if (! inBatch)
+        lastFilingMs = juce::Time::getMillisecondCounterHiRes();
+        tellListeners ([] (Listener& l) { l.devicesFiled(); });
         showUpdateState (*device);
-
-    if (! inBatch)
         saveDevices();
+    }
 }
 
 void DeviceTree::showUpdateState (ZVKDevice& device)
@@ -263,106 +280,44 @@ void DeviceTree::showUpdateState (ZVKDevice& device)
 
     if (device.getTypeName() == W9.toString())
     {
-        if (auto displayNode = findDisplayNode (device.getMacAddress()); displayNode.isValid())
+        if (auto node = findDeviceNode (device.getMacAddress()); node.isValid())
         {
             if (device.isInUpdateMode)
             {
-                displayNode.setProperty (DeviceUpdateProgress_RO, 0, nullptr);
+                node.setProperty (DeviceUpdateProgress_RO, 0, nullptr);
 
                 if (auto* w9 = dynamic_cast<W9Device*> (&device); w9 != nullptr && flows != nullptr)
                     flows->w9InUpdateMode (*w9);
             }
             else
             {
-                displayNode.removeProperty (DeviceUpdateProgress_RO, nullptr);
+                node.removeProperty (DeviceUpdateProgress_RO, nullptr);
             }
         }
     }
 }
 
 //==============================================================================
-void DeviceTree::rebuildDisplayTree()
+void DeviceTree::requestFiling()
 {
-    // A rebuild asked for earlier is answered by this one.
-    cancelPendingUpdate();
-    stopTimer (rebuildTimer);
-    lastRebuildMs = juce::Time::getMillisecondCounterHiRes();
-
-    // The rebuild shows a device with an object as online unless its last poll went
-    // unanswered: a rebuild for another device's arrival must not show a silent one online
-    // (and so keep its background reconnects from ever starting).
-    std::unordered_set<const ZVKDevice*> filed;
-
-    for (const auto& entry : devices)
-        filed.insert (entry.second.get());
-
-    for (auto it = polls.begin(); it != polls.end();)
-    {
-        if (filed.count (it->first) == 0 && ! it->second.inHand)
-        {
-            it = polls.erase (it);
-            continue;
-        }
-
-        it->second.shown = it->second.answer == PollState::silent ? PollState::silent : PollState::answered;
-        ++it;
-    }
-
-    const auto showsOnline = [this] (const juce::String& mac) {
-        auto* device = getDevice (mac);
-
-        if (device == nullptr)
-            return false;
-
-        const auto state = polls.find (device);
-        return state == polls.end() || state->second.answer != PollState::silent;
-    };
-
-    const auto rootType = sortTerms.getTerm (0).getFilterType().toString();
-    displayTree.setProperty (NodeDescription_RO, rootType, nullptr);
-    displayTree.setProperty (Property, rootType, nullptr);
-
-    DisplayTreeBuilder builder (registryTree, sortTerms, *groupComparator, showsOnline);
-    builder.rebuild (displayTree);
-
-    AlarmRows::showAll (displayTree, [this] (const juce::String& mac) { return dynamic_cast<const W9Device*> (getDevice (mac)); });
-
-    if (! listeningToDisplayTree)
-    {
-        displayTree.addListener (this);
-        listeningToDisplayTree = true;
-    }
-
-    for (int i = listeners.size(); --i >= 0;)
-        if (auto* l = listeners[i])
-            l->deviceTreeRebuilt();
-}
-
-void DeviceTree::handleAsyncUpdate()
-{
-    requestDisplayRebuild();
-}
-
-void DeviceTree::requestDisplayRebuild()
-{
-    if (isTimerRunning (rebuildTimer))
+    if (isTimerRunning (filingTimer))
         return;
 
-    const auto sinceLast = juce::Time::getMillisecondCounterHiRes() - lastRebuildMs;
+    const auto sinceLast = juce::Time::getMillisecondCounterHiRes() - lastFilingMs;
 
-    if (sinceLast >= rebuildIntervalMs)
-        rebuildNow();
+    if (sinceLast >= filingIntervalMs)
+        fileWaitingArrivals();
     else
-        startTimer (rebuildTimer, juce::jmax (1, rebuildIntervalMs - (int) sinceLast));
+        startTimer (filingTimer, juce::jmax (1, filingIntervalMs - (int) sinceLast));
 }
 
-void DeviceTree::rebuildNow()
+void DeviceTree::fileWaitingArrivals()
 {
+    stopTimer (filingTimer);
+    lastFilingMs = juce::Time::getMillisecondCounterHiRes();
+
     if (waitingArrivals.empty())
-    {
-        rebuildDisplayTree();
         return;
-    }
 
     // Filed together, as each would be alone: logged, filed, shown and saved.
     auto arrivals = std::move (waitingArrivals);
@@ -375,8 +330,7 @@ void DeviceTree::rebuildNow()
             fileArrival (device, true);
     }
 
-    sortTerms.setDeviceTree (registryTree);
-    rebuildDisplayTree();
+    tellListeners ([] (Listener& l) { l.devicesFiled(); });
 
     for (auto& device : arrivals)
         if (owningPointerFor (device.get()) == device)
@@ -480,7 +434,7 @@ void DeviceTree::connectAddedDevice (const juce::String& ip, const juce::String&
     connectAnswer (ip, mac, modelCode, [this, mac, done] {
         // The user waits for this one device: it is filed now, not with the next rebuild.
         if (! waitingArrivals.empty())
-            rebuildNow();
+            fileWaitingArrivals();
 
         done (getDevice (mac) != nullptr);
     });
@@ -670,8 +624,8 @@ void DeviceTree::deviceCameOnline (ZVKDevice* device)
 
 void DeviceTree::arrivedOnWorker (const std::shared_ptr<ZVKDevice>& owner)
 {
-    // Arrivals come in bursts: they wait for the next display rebuild and are filed with it,
-    // unless the display node of a W9 in its update mode is needed at once.
+    // Arrivals come in bursts: they wait up to filingIntervalMs and are filed together,
+    // unless the node of a W9 in its update mode is needed at once.
     if (owner->isInUpdateMode)
     {
         fileArrival (owner);
@@ -679,7 +633,7 @@ void DeviceTree::arrivedOnWorker (const std::shared_ptr<ZVKDevice>& owner)
     }
 
     waitingArrivals.push_back (owner);
-    requestDisplayRebuild();
+    requestFiling();
 }
 
 void DeviceTree::fileArrival (const std::shared_ptr<ZVKDevice>& owner, bool inBatch)
@@ -745,6 +699,12 @@ void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool po
     logPendingAlarms();
 
     // A device cleared away or replaced meanwhile says nothing about the node.
+    if (owningPointerFor (device.get()) == nullptr)
+    {
+        polls.erase (device.get());
+        return;
+    }
+
     if (! polled || getDevice (device->getMacAddress()) != device.get())
         return;
 
@@ -762,7 +722,7 @@ void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool po
 
     state.shown = state.answer;
 
-    if (auto node = findDisplayNode (device->getMacAddress()); node.isValid())
+    if (auto node = findDeviceNode (device->getMacAddress()); node.isValid())
         node.setProperty (Online_RO, answered, nullptr);
 }
 
@@ -771,7 +731,7 @@ void DeviceTree::logAlarm (W9Device& device, const juce::String& message, int le
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         eventLog.logEvent (device, message, level);
-        AlarmRows::show (device, displayTree);
+        tellListeners ([&device] (Listener& l) { l.alarmsChanged (device); });
         return;
     }
 
@@ -800,7 +760,7 @@ void DeviceTree::logPendingAlarms (bool showOnRows)
     if (showOnRows)
         for (const auto& mac : macs)
             if (auto* w9 = dynamic_cast<const W9Device*> (getDevice (mac)))
-                AlarmRows::show (*w9, displayTree);
+                tellListeners ([w9] (Listener& l) { l.alarmsChanged (*w9); });
 }
 
 void DeviceTree::sayAboutDiscovery (const juce::String& ip, const juce::String& text, bool isFault)
@@ -886,9 +846,9 @@ void DeviceTree::timerCallback (int timerID)
         countSocketDrops (now);
         discoveryProbes->tick (now);
     }
-    else if (timerID == rebuildTimer)
+    else if (timerID == filingTimer)
     {
-        rebuildNow();
+        fileWaitingArrivals();
     }
     else if (timerID == reconnectTimer)
     {
@@ -930,7 +890,11 @@ void DeviceTree::resetDevices()
     devices.clear();
 
     registryTree.removeAllChildren (nullptr);
-    rebuildDisplayTree();
+
+    for (auto it = polls.begin(); it != polls.end();)
+        it = it->second.inHand ? std::next (it) : polls.erase (it);
+
+    tellListeners ([] (Listener& l) { l.devicesCleared(); });
 
     if (broadcastEnabled && discovery != nullptr)
         discovery->resetRequest();
@@ -949,27 +913,49 @@ void DeviceTree::askToResetDevices()
 }
 
 //==============================================================================
-void DeviceTree::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+void DeviceTree::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {
-    // Selection and alarms belong to the view alone: never mirrored, never stored.
+    // Whoever set it, the node now shows this: a poll writes only a change from it.
+    if (property == Online_RO && node.hasProperty (MacAddress))
+    {
+        if (auto state = polls.find (getDevice (node[MacAddress].toString())); state != polls.end())
+            state->second.shown = (bool) node[Online_RO] ? PollState::answered : PollState::silent;
+    }
+
+    if (! filing)
+        scheduleSave();
+}
+
+void DeviceTree::takeEdit (juce::ValueTree& shownNode, const juce::Identifier& property)
+{
+    // Selection and alarms belong to the view alone: never taken, never stored.
     if (property == NodeSelected_RO || property == DeviceAlarms_RO)
         return;
 
-    if (! tree.getParent().isValid() && property == DeviceLoadConfigs_RO && tree.hasProperty (property))
+    if (! shownNode.getParent().isValid() && property == DeviceLoadConfigs_RO && shownNode.hasProperty (property))
     {
-        tree.removeProperty (property, nullptr);
+        shownNode.removeProperty (property, nullptr);
         if (flows != nullptr)
             flows->loadQueued();
     }
 
-    if (tree.hasProperty (MacAddress))
-        mirrorDisplayNode (tree, property);
-
-    // A term grouping by this property must follow the new value.
-    if (sortTerms.usesType (property))
+    if (shownNode.hasProperty (MacAddress))
     {
-        sortTerms.refreshType (property);
-        triggerAsyncUpdate();
+        const auto mac = shownNode[MacAddress].toString();
+        juce::var previous;
+
+        if (auto deviceNode = findDeviceNode (mac); deviceNode.isValid())
+        {
+            previous = deviceNode[property];
+            takeNodeProperties (shownNode, deviceNode);
+        }
+
+        auto device = getSharedDevice (mac);
+
+        if (device != nullptr)
+            actOnRequest (shownNode, property, *device);
+
+        propertyEdits->propertyChanged (shownNode, property, previous, std::move (device));
     }
 
     scheduleSave();
@@ -1000,43 +986,23 @@ void DeviceTree::applySettings (const RegistrySettings& newSettings)
     }
 }
 
-void DeviceTree::mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property)
+void DeviceTree::takeNodeProperties (const juce::ValueTree& node, juce::ValueTree& deviceNode)
 {
-    const auto mac = node[MacAddress].toString();
-    juce::var previous;
-
-    for (auto child : registryTree)
+    for (int i = deviceNode.getNumProperties(); --i >= 0;)
     {
-        if (child[MacAddress].toString() != mac)
-            continue;
+        const auto name = deviceNode.getPropertyName (i);
 
-        previous = child[property];
-
-        for (int i = child.getNumProperties(); --i >= 0;)
-        {
-            const auto name = child.getPropertyName (i);
-
-            if (! node.hasProperty (name))
-                child.removeProperty (name, nullptr);
-        }
-
-        for (int i = 0; i < node.getNumProperties(); ++i)
-        {
-            const auto name = node.getPropertyName (i);
-
-            if (name != NodeSelected_RO && name != DeviceAlarms_RO)
-                child.setProperty (name, node[name], nullptr);
-        }
-
-        break;
+        if (! node.hasProperty (name))
+            deviceNode.removeProperty (name, nullptr);
     }
 
-    auto device = getSharedDevice (mac);
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName (i);
 
-    if (device != nullptr)
-        actOnRequest (node, property, *device);
-
-    propertyEdits->propertyChanged (node, property, previous, std::move (device));
+        if (name != NodeSelected_RO && name != DeviceAlarms_RO)
+            deviceNode.setProperty (name, node[name], nullptr);
+    }
 }
 
 void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& property, ZVKDevice& device)
@@ -1063,19 +1029,4 @@ void DeviceTree::actOnRequest (juce::ValueTree& node, const juce::Identifier& pr
         if ((isBrowser || isW9) && flows != nullptr)
             flows->updateRequested (node, device);
     }
-}
-
-void DeviceTree::sortTermChanged (int, SortTerm&)
-{
-    triggerAsyncUpdate();
-}
-
-void DeviceTree::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
-{
-    scheduleSave();
-}
-
-void DeviceTree::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
-{
-    scheduleSave();
 }

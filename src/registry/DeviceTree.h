@@ -13,8 +13,6 @@
 #include "registry/PendingAlarms.h"
 #include "registry/RegistrySettings.h"
 #include "registry/UdpDiscovery.h"
-#include "registry/GroupComparator.h"
-#include "registry/SortTerms.h"
 
 #include <map>
 #include <memory>
@@ -30,21 +28,20 @@ class UserDialogs;
 
 /** The registry: the program's single model of every device ever seen.
 
-    It owns the registry tree (saved as the known-device file), the display tree that the
-    device view shows, and every device object. Views only write properties on display-tree
-    nodes; the registry mirrors those writes into the registry tree and acts on requests.
-    Requests for firmware updates and configuration files go to the flows its options make
-    (DeviceFlows); its settings come in as values (RegistrySettings).
+    It owns the registry tree (saved as the known-device file) and every device object. A
+    view shows copies of the registry's nodes and hands the user's changes of a copy to
+    takeEdit; the registry takes them into its own node and acts on requests. Its listeners
+    hear when devices are filed or cleared and when a W9's alarms change. Requests for
+    firmware updates and configuration files go to the flows its options make (DeviceFlows);
+    its settings come in as values (RegistrySettings).
 
     Discovery answers, background reconnects and the supervision poll talk to the devices on
     the registry's workers; their results reach the trees on the message thread. Each device
     has one probe or connect at a time, and one poll at a time, which skips a round while
     someone else is talking to the device.
 */
-class DeviceTree : public juce::ValueTree::Listener,
-                   public SortTerms::Listener,
+class DeviceTree : private juce::ValueTree::Listener,
                    private juce::MultiTimer,
-                   private juce::AsyncUpdater,
                    private ZVKDeviceListener,
                    private W9DeviceListener,
                    private UdpRxListener,
@@ -68,12 +65,22 @@ public:
         std::function<std::unique_ptr<DeviceFlows> (DeviceTree&, UserDialogs&)> flows;
     };
 
-    /** Told at the end of every rebuild of the display tree. */
+    /** Told, on the message thread, what a view of the devices has to show anew. */
     class Listener
     {
     public:
         virtual ~Listener() = default;
-        virtual void deviceTreeRebuilt() {}
+
+        /** Devices were filed (one, or a burst of arrivals together): nodes were added to the
+            registry tree or given the devices' values.
+        */
+        virtual void devicesFiled() {}
+
+        /** Every known device was forgotten. */
+        virtual void devicesCleared() {}
+
+        /** A W9's alarms came or went. */
+        virtual void alarmsChanged (const W9Device& device) { juce::ignoreUnused (device); }
     };
 
     enum TimerIds
@@ -82,11 +89,11 @@ public:
         discoveryTimer = 2,
         supervisionTimer = 3,
         reconnectTimer = 4,
-        rebuildTimer = 5
+        filingTimer = 5
     };
 
-    /** Arrivals and changes in a burst rebuild the display tree at most once in this time. */
-    static constexpr int rebuildIntervalMs = 50;
+    /** Arrivals in a burst are filed together at most once in this time. */
+    static constexpr int filingIntervalMs = 50;
 
     static inline const juce::String knownDeviceFile { "/ZVK Remote/ZVKRemote.xml" };
 
@@ -99,8 +106,6 @@ public:
     void removeListener (Listener* listener);
 
     juce::ValueTree getRegistryTree() const { return registryTree; }
-    juce::ValueTree getDisplayTree() const { return displayTree; }
-    SortTerms& getSortTerms() { return sortTerms; }
     const Options& getOptions() const noexcept { return options; }
 
     /** The device object for a MAC text, or null. */
@@ -114,7 +119,6 @@ public:
     /** Files a device that has come online; the registry takes ownership. */
     void addDevice (ZVKDevice* device);
 
-    void rebuildDisplayTree();
     void scheduleSave();
     void saveDevices();
     void loadDevices();
@@ -165,8 +169,21 @@ public:
     /** True while an answer of this MAC text is being probed or its device connected. */
     bool isHandlingAnswer (const juce::String& macAddress) const { return answersInHand.count (macAddress) != 0; }
 
-    /** True while a display rebuild waits for the rest of rebuildIntervalMs. */
-    bool isDisplayRebuildPending() const noexcept { return isTimerRunning (rebuildTimer); }
+    /** True while arrivals wait for the rest of filingIntervalMs to be filed. */
+    bool isFilingPending() const noexcept { return isTimerRunning (filingTimer); }
+
+    /** Whether a view shows the device online: it has a device object and its last poll, if
+        any since it was filed, was answered.
+    */
+    bool isShownOnline (const juce::String& macAddress) const;
+
+    /** A view changed property on its copy of a device's node (or on its root): the registry
+        takes the copy's properties into its own node (all but NodeSelected_RO and
+        DeviceAlarms_RO, which are the view's), acts on a request the property makes (loading
+        or saving configurations, a firmware update), sends an edit of an editable property to
+        the device, and saves. Writes it makes in answer land on the copy.
+    */
+    void takeEdit (juce::ValueTree& shownNode, const juce::Identifier& property);
 
     DeviceWorkers& getWorkers() noexcept { return *workers; }
     DeviceReconnector& getReconnector() noexcept { return *reconnector; }
@@ -177,7 +194,6 @@ public:
 
     //==============================================================================
     juce::ValueTree findDeviceNode (const juce::String& macAddress) const;
-    juce::ValueTree findDisplayNode (const juce::String& macAddress) const;
 
     /** Every property name that some device marked editable; writes of these are forwarded
         to the device.
@@ -217,15 +233,9 @@ public:
     /** The file moved aside at start-up because it could not be read, if any. */
     juce::File getUnreadableFileKept() const { return unreadableFileKept; }
 
-    //==============================================================================
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
-    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
-    void sortTermChanged (int termIndex, SortTerm& term) override;
-
 private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void timerCallback (int timerID) override;
-    void handleAsyncUpdate() override;
     void udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* senderAddress) override;
     void devicesChanged() override;
 
@@ -258,20 +268,24 @@ private:
     /** Logs the arrival of a device whose information was read, and files it. */
     void fileArrival (const std::shared_ptr<ZVKDevice>& device, bool inBatch = false);
 
-    /** A device connected and read by a worker: filed with the next display rebuild. */
+    /** A device connected and read by a worker: filed with the next burst of arrivals. */
     void arrivedOnWorker (const std::shared_ptr<ZVKDevice>& device);
 
     /** Files a device object under its MAC text (the registry's part of addDevice). */
     void fileDevice (const std::shared_ptr<ZVKDevice>& device, bool inBatch = false);
 
-    /** A rebuild now, or once rebuildIntervalMs have passed since the last one. */
-    void requestDisplayRebuild();
+    /** Filing now, or once filingIntervalMs have passed since the last. */
+    void requestFiling();
 
-    /** Files the waiting arrivals, if any, and rebuilds. */
-    void rebuildNow();
+    /** Files the waiting arrivals together, if any. */
+    void fileWaitingArrivals();
 
-    /** Shows on a W9's display node whether it waits in its update mode. */
+    /** Shows on a W9's node whether it waits in its update mode. */
     void showUpdateState (ZVKDevice& device);
+
+    /** Tells the listeners what they have to show anew. */
+    template <typename Callback>
+    void tellListeners (Callback&& callback);
 
     void answerHandled (const juce::String& macAddress, const std::function<void()>& finished);
 
@@ -283,7 +297,7 @@ private:
     void videoReferenceChanged (W9Device* device, bool locked) override;
     void audioSyncChanged (W9Device* device, bool locked) override;
 
-    void mirrorDisplayNode (juce::ValueTree& node, const juce::Identifier& property);
+    void takeNodeProperties (const juce::ValueTree& node, juce::ValueTree& deviceNode);
     void actOnRequest (juce::ValueTree& node, const juce::Identifier& property, ZVKDevice& device);
 
     //==============================================================================
@@ -291,19 +305,14 @@ private:
     const Options options;
 
     bool saveDue = false;
-    SortTerms sortTerms { dialogs };
     juce::ValueTree registryTree { DeviceIds::Devices };
-    juce::ValueTree displayTree { DeviceIds::Devices };
-    std::unique_ptr<GroupComparator> groupComparator;
     juce::Array<Listener*> listeners;
     // Shared with the jobs under way on a device, which keep it alive until their completions
     // have run; it dies on the message thread.
     std::map<juce::String, std::shared_ptr<ZVKDevice>> devices;
     std::set<juce::String> answersInHand;
 
-    /** Where a device's polls stand: one running, its last answer, and what its display
-        node shows.
-    */
+    /** Where a device's polls stand: one running, its last answer, and what its node shows. */
     struct PollState
     {
         enum Answer
@@ -319,8 +328,9 @@ private:
     };
 
     std::unordered_map<const ZVKDevice*, PollState> polls;
-    double lastRebuildMs = 0;
+    double lastFilingMs = 0;
     std::vector<std::shared_ptr<ZVKDevice>> waitingArrivals;
+    bool filing = false;
 
     PendingAlarms pendingAlarms;
     std::unique_ptr<DeviceReconnector> reconnector;
@@ -334,7 +344,6 @@ private:
     bool broadcastEnabled = true;
     std::unique_ptr<UdpDiscovery> discovery;
 
-    bool listeningToDisplayTree = false;
     std::unique_ptr<TreeFileSaver> saver;
     juce::File unreadableFileKept;
 

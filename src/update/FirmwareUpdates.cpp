@@ -89,7 +89,7 @@ void FirmwareUpdates::updateModeRequestFailed (W9Device& device)
     // other requested W9 would wait for it for good.
     w9Updater.withdrawRequest (device);
 
-    if (auto node = registry.findDisplayNode (device.getMacAddress()); node.isValid())
+    if (auto node = registry.findDeviceNode (device.getMacAddress()); node.isValid())
         node.removeProperty (DeviceWantsUpdate_RO, nullptr);
 
     eventLog.logEvent (device, "Update mode request failed", EventLog::fault);
@@ -110,7 +110,7 @@ void FirmwareUpdates::updateProgress (W9Device* device, int percent)
     if (device == nullptr)
         return;
 
-    if (auto node = registry.findDisplayNode (device->getMacAddress()); node.isValid())
+    if (auto node = registry.findDeviceNode (device->getMacAddress()); node.isValid())
     {
         node.removeProperty (DeviceUpdateFailed_RO, nullptr);
         node.setProperty (DeviceUpdateProgress_RO, percent, nullptr);
@@ -122,7 +122,7 @@ void FirmwareUpdates::updateFinished (W9Device* device, UpdateFThread* thread)
     if (device == nullptr)
         return;
 
-    auto node = registry.findDisplayNode (device->getMacAddress());
+    auto node = registry.findDeviceNode (device->getMacAddress());
 
     if (node.isValid())
         node.removeProperty (DeviceUpdateProgress_RO, nullptr);
@@ -155,7 +155,7 @@ void FirmwareUpdates::updateProgress (BrowserDevice* device, const juce::String&
     if (device == nullptr)
         return;
 
-    if (auto node = registry.findDisplayNode (device->getMacAddress()); node.isValid())
+    if (auto node = registry.findDeviceNode (device->getMacAddress()); node.isValid())
     {
         node.removeProperty (DeviceUpdateFailed_RO, nullptr);
         node.setProperty (DeviceUpdateProgress_RO, percent, nullptr);
@@ -168,7 +168,7 @@ void FirmwareUpdates::updateFinished (BrowserDevice* device, UpdateBrowserFThrea
     if (device == nullptr)
         return;
 
-    auto node = registry.findDisplayNode (device->getMacAddress());
+    auto node = registry.findDeviceNode (device->getMacAddress());
 
     if (node.isValid())
     {
@@ -234,7 +234,7 @@ void FirmwareUpdates::leaveUpdateMode (ZVKDevice& device)
             leaves.erase (std::remove (leaves.begin(), leaves.end(), request), leaves.end());
 
             if (request->sent && quitting)
-                if (auto node = registry.findDisplayNode (request->device->getMacAddress()); node.isValid())
+                if (auto node = registry.findDeviceNode (request->device->getMacAddress()); node.isValid())
                     node.setProperty (DeviceInUpdateMode_RO, false, nullptr);
 
             triggerAsyncUpdate();
@@ -248,7 +248,7 @@ void FirmwareUpdates::leaveNow (ZVKDevice& device)
 
     // Stored so: the device is on its way out of its update mode as the program goes.
     if (sent && quitting)
-        if (auto node = registry.findDisplayNode (device.getMacAddress()); node.isValid())
+        if (auto node = registry.findDeviceNode (device.getMacAddress()); node.isValid())
             node.setProperty (DeviceInUpdateMode_RO, false, nullptr);
 }
 
@@ -313,7 +313,7 @@ void FirmwareUpdates::endNow()
         request->take();
 
         if (request->sent)
-            if (auto node = registry.findDisplayNode (request->device->getMacAddress()); node.isValid())
+            if (auto node = registry.findDeviceNode (request->device->getMacAddress()); node.isValid())
                 node.setProperty (DeviceInUpdateMode_RO, false, nullptr);
     }
 

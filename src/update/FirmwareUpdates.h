@@ -13,7 +13,7 @@ class EventLog;
 
 /** The bookkeeping of a registry's firmware updates, which its UpdateFlows hand on: it owns
     the two updaters, hands them the devices the view asks to update, listens to every update
-    thread and writes what comes back onto the devices' display nodes. Runs on the message
+    thread and writes what comes back onto the devices' registry nodes. Runs on the message
     thread.
 
     Quitting while transfers run ends each at its next safe point (endForQuit, endNow): the
@@ -30,7 +30,7 @@ public:
     /** Ends every update still running, as endNow does. */
     ~FirmwareUpdates() override;
 
-    /** DeviceWantsUpdate_RO was set true on node, the display node of device. */
+    /** DeviceWantsUpdate_RO was set true on node, the copy of device's node the user changed. */
     void updateRequested (juce::ValueTree& node, ZVKDevice& device);
 
     /** A W9 was filed that runs its update mode. */

@@ -2,7 +2,7 @@
 
 #include "look/RemoteLookAndFeel.h"
 #include "registry/DeviceIds.h"
-#include "registry/SortTerms.h"
+#include "view/SortTerms.h"
 #include "base/SplitCamelCase.h"
 
 using namespace DeviceIds;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "look/JuceGui.h"
-#include "registry/SortTerms.h"
+#include "view/SortTerms.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "look/JuceGui.h"
 #include "view/SortDialog.h"
-#include "registry/SortTerms.h"
+#include "view/SortTerms.h"
 
 /** The three sort-term controls of the main window: per term a label showing what it groups
     by and a small arrow button, both opening the sort dialog for that term.

@@ -117,7 +117,7 @@ TEST_F (DeviceViewNoticeTest, HiddenDevicesAreCountedAndOneClickShowsThemAll)
     for (int n = 1; n <= 4; ++n)
         addBrowser (n, n <= 2 ? "Rack 1" : "Rack 2");
 
-    auto& terms = registry().getSortTerms();
+    auto& terms = display().getSortTerms();
     terms.getTerm (0).setFilterType ("Location", true);
     terms.getTerm (1).setFilterType (DeviceName, true);
     zvktest::pumpFor (50);
@@ -148,7 +148,7 @@ TEST_F (DeviceViewNoticeTest, HiddenDevicesAreCountedAndOneClickShowsThemAll)
     zvktest::pumpFor (50);
 
     EXPECT_EQ (notice().getKind(), Notice::Kind::none);
-    EXPECT_EQ (Notice::countDevices (registry().getDisplayTree()), 4);
+    EXPECT_EQ (Notice::countDevices (display().getDisplayTree()), 4);
     EXPECT_EQ (treeView().getY(), fullTreeTop);
 
     // The grouping itself stays; every value is on, and stays on in the file.

@@ -105,7 +105,7 @@ TEST_F (EditorWindowTest, WhoGetsAWindow)
             node.setProperty (IPAddress, c.ip, nullptr);
             node.setProperty (MacAddress, mac, nullptr);
             node.setProperty (WindowPosition_RO, "30 30 750 500", nullptr);
-            registry().getDisplayTree().appendChild (node, nullptr);
+            display().getDisplayTree().appendChild (node, nullptr);
         }
 
         node.setProperty (DeviceInUpdateMode_RO, c.updateMode, nullptr);
@@ -173,7 +173,7 @@ TEST_F (EditorWindowTest, ARebuildKeepsTheWindowWhichThenFollowsTheNewCopy)
     auto* editor = window->getEditor();
     const auto oldCopy = displayNode (browserMac);
 
-    registry().rebuildDisplayTree();
+    display().rebuildDisplayTree();
 
     const auto newCopy = displayNode (browserMac);
     ASSERT_NE (newCopy, oldCopy);
@@ -214,7 +214,7 @@ TEST_F (EditorWindowTest, AFilterThatHidesTheDeviceClosesItsWindowAndKeepsTheOth
     auto* w9Window = content->getEditorWindow (w9Mac);
     ASSERT_EQ (content->getNumEditorWindows(), 2);
 
-    auto& term = registry().getSortTerms().getTerm (0);
+    auto& term = display().getSortTerms().getTerm (0);
     term.setFilterType ("Location", true);
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return displayNode (browserMac).getParent().getType().toString() == "Rack 1"; }, 2000));
     EXPECT_EQ (content->getNumEditorWindows(), 2);   // regrouping keeps both windows

@@ -37,6 +37,7 @@ struct MainContentTest : public ::testing::Test
     }
 
     DeviceTree& registry() { return content->getDeviceTree(); }
+    DeviceDisplay& display() { return content->getDeviceDisplay(); }
 
     FakeDevice* addDevice (const juce::String& type, const juce::String& mac, const juce::String& ip = "127.0.0.1")
     {
@@ -45,7 +46,7 @@ struct MainContentTest : public ::testing::Test
         return device;
     }
 
-    juce::ValueTree displayNode (const juce::String& mac) { return registry().findDisplayNode (mac); }
+    juce::ValueTree displayNode (const juce::String& mac) { return display().findDisplayNode (mac); }
     juce::ValueTree registryNode (const juce::String& mac) { return registry().findDeviceNode (mac); }
 
     void setOpen (const juce::String& mac, bool open)

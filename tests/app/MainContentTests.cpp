@@ -91,7 +91,7 @@ TEST_F (MainContentLayoutTest, ToolbarButtonsCarryTheirNamesTooltipsAndIcons)
 
 TEST_F (MainContentLayoutTest, TheViewShowsTheDisplayTree)
 {
-    EXPECT_EQ (content->getDeviceView().getEditor().getRoot(), registry().getDisplayTree());
+    EXPECT_EQ (content->getDeviceView().getEditor().getRoot(), display().getDisplayTree());
     EXPECT_TRUE (content->getDeviceView().isVisible());
 }
 

@@ -124,7 +124,7 @@ TEST_F (ManualAddTest, AnAnsweringDeviceJoinsLikeADiscoveredOne)
         EXPECT_EQ (added[IPAddress].toString(), address (c.host));
         EXPECT_TRUE ((bool) added[Online_RO]);
         EXPECT_NE (content->getDeviceTree().getDevice (mac (c.host)), nullptr);
-        EXPECT_TRUE (content->getDeviceTree().findDisplayNode (mac (c.host)).isValid());
+        EXPECT_TRUE (content->getDeviceDisplay().findDisplayNode (mac (c.host)).isValid());
     }
 
     EXPECT_TRUE (dialogs.shown.empty());

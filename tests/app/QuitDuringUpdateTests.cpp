@@ -34,7 +34,7 @@ struct QuitDuringUpdateTest : public zvktest::UpdateFlowTest
     }
 
     DeviceTree& registry() { return content->getDeviceTree(); }
-    juce::ValueTree shown (int host) { return registry().findDisplayNode (mac (host)); }
+    juce::ValueTree shown (int host) { return content->getDeviceDisplay().findDisplayNode (mac (host)); }
 
     int blocksGood (int index)
     {

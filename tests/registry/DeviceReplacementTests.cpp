@@ -1,4 +1,5 @@
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "support/FakeDevice.h"
 #include "support/TestHelpers.h"
 
@@ -75,6 +76,7 @@ TEST_F (DeviceReplacementTest, DeviceThatReportsAnotherMacMovesToItsNewKeyAndIsO
 
     {
         DeviceTree tree (dialogs, quietOptions());
+        DeviceDisplay deviceDisplay (tree, dialogs);
         auto* device = new WatchedDevice ("Browser", "02-00-00-00-00-01", gone);
         tree.addDevice (device);
 
@@ -86,7 +88,7 @@ TEST_F (DeviceReplacementTest, DeviceThatReportsAnotherMacMovesToItsNewKeyAndIsO
         EXPECT_FALSE (gone);
 
         // Both nodes stay; only the one the device answers for is online after a rebuild.
-        tree.rebuildDisplayTree();
+        deviceDisplay.rebuildDisplayTree();
         EXPECT_FALSE ((bool) tree.findDeviceNode ("02-00-00-00-00-01")[Online_RO]);
         EXPECT_TRUE ((bool) tree.findDeviceNode ("02-00-00-00-00-02")[Online_RO]);
     }

@@ -1,4 +1,5 @@
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "registry/DevicePropertyEdits.h"
 #include "registry/TreeFiles.h"
 #include "support/FakeDevice.h"
@@ -90,8 +91,9 @@ TEST_F (DeviceTreeTest, KnownDeviceKeepsItsNodeOpenStateAndBoundsAcrossRestarts)
 {
     {
         DeviceTree tree (dialogs);
+        DeviceDisplay deviceDisplay (tree, dialogs);
         tree.addDevice (new FakeDevice ("Browser", "00-00-00-00-00-01"));
-        auto node = tree.findDisplayNode ("00-00-00-00-00-01");
+        auto node = deviceDisplay.findDisplayNode ("00-00-00-00-00-01");
         node.setProperty (WindowPosition_RO, "5 6 700 400", nullptr);
         node.setProperty (DeviceOpen_RO, true, nullptr);
     }
@@ -133,11 +135,12 @@ TEST_F (DeviceTreeTest, AddingDeviceClearsStaleUpdateState)
 TEST_F (DeviceTreeTest, W9InUpdateModeShowsZeroProgressInDisplayTree)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     auto* device = new FakeDevice ("W9", "00-00-00-00-00-09");
     device->isInUpdateMode = true;
     tree.addDevice (device);
 
-    auto display = tree.findDisplayNode ("00-00-00-00-00-09");
+    auto display = deviceDisplay.findDisplayNode ("00-00-00-00-00-09");
     ASSERT_TRUE (display.isValid());
     EXPECT_EQ ((int) display[DeviceUpdateProgress_RO], 0);
     EXPECT_TRUE (display.hasProperty (DeviceUpdateProgress_RO));
@@ -148,10 +151,11 @@ TEST_F (DeviceTreeTest, W9InUpdateModeShowsZeroProgressInDisplayTree)
 TEST_F (DeviceTreeTest, SelectionIsNeitherMirroredNorSaved)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     tree.addDevice (new FakeDevice ("Browser", "00-00-00-00-00-03"));
     const int savesBefore = tree.getNumSaves();
 
-    auto node = tree.findDisplayNode ("00-00-00-00-00-03");
+    auto node = deviceDisplay.findDisplayNode ("00-00-00-00-00-03");
     node.setProperty (NodeSelected_RO, true, nullptr);
     zvktest::pumpFor (700);
 
@@ -168,10 +172,11 @@ TEST_F (DeviceTreeTest, SelectionIsNeitherMirroredNorSaved)
 TEST_F (DeviceTreeTest, BurstOfChangesIsWrittenOnce)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     tree.addDevice (new FakeDevice ("Browser", "00-00-00-00-00-04"));
     const int savesBefore = tree.getNumSaves();
 
-    auto node = tree.findDisplayNode ("00-00-00-00-00-04");
+    auto node = deviceDisplay.findDisplayNode ("00-00-00-00-00-04");
 
     for (int i = 0; i < 20; ++i)
         node.setProperty (WindowPosition_RO, juce::String (i) + " 0 100 100", nullptr);
@@ -189,18 +194,19 @@ TEST_F (DeviceTreeTest, BurstOfChangesIsWrittenOnce)
 TEST_F (DeviceTreeTest, EditablePropertiesAreForwardedToTheDevice)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     auto* browser = new FakeDevice ("Browser", "00-00-00-00-00-05");
     tree.addDevice (browser);
     ASSERT_TRUE (DeviceTree::editableProperties().contains (juce::Identifier ("Location")));
 
-    tree.findDisplayNode ("00-00-00-00-00-05").setProperty ("Location", "Rack 9", nullptr);
+    deviceDisplay.findDisplayNode ("00-00-00-00-00-05").setProperty ("Location", "Rack 9", nullptr);
     waitForWrites (tree);
 
     EXPECT_EQ (browser->valueOf ("Location"), "Rack 9");
     EXPECT_EQ (tree.findDeviceNode ("00-00-00-00-00-05")["Location"].toString(), "Rack 9");
 
     // A property no device marked editable stays in the tree only.
-    tree.findDisplayNode ("00-00-00-00-00-05").setProperty (IPAddress, "10.9.9.9", nullptr);
+    deviceDisplay.findDisplayNode ("00-00-00-00-00-05").setProperty (IPAddress, "10.9.9.9", nullptr);
     EXPECT_FALSE (browser->writes.joinIntoString (",").contains ("IPAddress"));
 }
 
@@ -228,6 +234,7 @@ TEST_F (DeviceTreeTest, AnEditTheDeviceDoesNotTakeShowsTheStoredValueAgainAndSay
     // clang-format on
 
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     int host = 0x20;
 
     for (const auto& c : cases)
@@ -242,18 +249,18 @@ TEST_F (DeviceTreeTest, AnEditTheDeviceDoesNotTakeShowsTheStoredValueAgainAndSay
         const auto stored = device->valueOf (c.property);
 
         if (c.offline)
-            tree.findDisplayNode (mac).setProperty (Online_RO, false, nullptr);
+            deviceDisplay.findDisplayNode (mac).setProperty (Online_RO, false, nullptr);
 
         device->failWrites = c.failWrites;
         device->isUpdating = c.updating;
 
-        tree.findDisplayNode (mac).setProperty (property, c.value, nullptr);
+        deviceDisplay.findDisplayNode (mac).setProperty (property, c.value, nullptr);
         waitForWrites (tree);
         device->isUpdating = false;
 
         const bool taken = juce::String (c.reason).isEmpty();
         const auto expected = taken ? c.value : stored;
-        EXPECT_EQ (tree.findDisplayNode (mac)[property].toString(), expected);
+        EXPECT_EQ (deviceDisplay.findDisplayNode (mac)[property].toString(), expected);
         EXPECT_EQ (tree.findDeviceNode (mac)[property].toString(), expected);
         EXPECT_EQ (device->valueOf (c.property), expected);
 
@@ -296,6 +303,7 @@ TEST_F (DeviceTreeTest, OfSeveralWritesOfOnePropertyTheLastOutcomeDecidesWhatThe
     // clang-format on
 
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     int host = 0x60;
 
     for (const auto& c : cases)
@@ -314,13 +322,13 @@ TEST_F (DeviceTreeTest, OfSeveralWritesOfOnePropertyTheLastOutcomeDecidesWhatThe
             const auto busy = device->lockExchanges();
 
             for (const auto& value : juce::StringArray::fromTokens (c.edits, "|", {}))
-                tree.findDisplayNode (mac).setProperty ("Location", value, nullptr);
+                deviceDisplay.findDisplayNode (mac).setProperty ("Location", value, nullptr);
         }
 
         waitForWrites (tree);
 
         EXPECT_EQ (device->writes.joinIntoString (","), "Location=" + juce::StringArray::fromTokens (c.edits, "|", {}).joinIntoString (",Location="));
-        EXPECT_EQ (tree.findDisplayNode (mac)["Location"].toString(), c.shown);
+        EXPECT_EQ (deviceDisplay.findDisplayNode (mac)["Location"].toString(), c.shown);
         EXPECT_EQ (tree.findDeviceNode (mac)["Location"].toString(), c.shown);
         EXPECT_EQ (device->valueOf ("Location"), c.shown);
         ASSERT_EQ ((int) dialogs.shown.size(), c.boxes);
@@ -338,15 +346,16 @@ TEST_F (DeviceTreeTest, AnEditOfAKnownDeviceNotSeenThisRunIsPutBack)
     }
 
     DeviceTree tree (dialogs);
-    tree.rebuildDisplayTree();
+    DeviceDisplay deviceDisplay (tree, dialogs);
+    deviceDisplay.rebuildDisplayTree();
     ASSERT_EQ (tree.getDevice ("00-00-00-00-00-31"), nullptr);
-    auto node = tree.findDisplayNode ("00-00-00-00-00-31");
+    auto node = deviceDisplay.findDisplayNode ("00-00-00-00-00-31");
     ASSERT_TRUE (node.isValid());
 
     node.setProperty (DeviceName, "Renamed", nullptr);
     zvktest::pumpFor (30);
 
-    EXPECT_EQ (tree.findDisplayNode ("00-00-00-00-00-31")[DeviceName].toString(), "Browser Box");
+    EXPECT_EQ (deviceDisplay.findDisplayNode ("00-00-00-00-00-31")[DeviceName].toString(), "Browser Box");
     EXPECT_EQ (tree.findDeviceNode ("00-00-00-00-00-31")[DeviceName].toString(), "Browser Box");
     ASSERT_EQ (dialogs.shown.size(), 1u);
     EXPECT_TRUE (dialogs.shown[0].message.contains ("offline"));
@@ -355,8 +364,9 @@ TEST_F (DeviceTreeTest, AnEditOfAKnownDeviceNotSeenThisRunIsPutBack)
 TEST_F (DeviceTreeTest, RequestPropertiesAreRemovedWhenActedOn)
 {
     DeviceTree tree (dialogs, UpdateFlows::withUpdateFlows ({}));
+    DeviceDisplay deviceDisplay (tree, dialogs);
     tree.addDevice (new FakeDevice ("Browser", "00-00-00-00-00-07"));
-    auto node = tree.findDisplayNode ("00-00-00-00-00-07");
+    auto node = deviceDisplay.findDisplayNode ("00-00-00-00-00-07");
 
     node.setProperty (DeviceWantsLoadConfig_RO, true, nullptr);
     EXPECT_FALSE (node.hasProperty (DeviceWantsLoadConfig_RO));
@@ -370,7 +380,7 @@ TEST_F (DeviceTreeTest, RequestPropertiesAreRemovedWhenActedOn)
     EXPECT_FALSE (node.hasProperty (DeviceWantsUpdate_RO));
     EXPECT_FALSE ((bool) node[DeviceOpen_RO]);
 
-    auto root = tree.getDisplayTree();
+    auto root = deviceDisplay.getDisplayTree();
     root.setProperty (DeviceLoadConfigs_RO, true, nullptr);
     EXPECT_FALSE (root.hasProperty (DeviceLoadConfigs_RO));
 }
@@ -378,15 +388,16 @@ TEST_F (DeviceTreeTest, RequestPropertiesAreRemovedWhenActedOn)
 TEST_F (DeviceTreeTest, RequestForOfflineDeviceStaysOnTheNode)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     tree.addDevice (new FakeDevice ("Browser", "00-00-00-00-00-08"));
     tree.resetDevices();
 
     auto fresh = juce::ValueTree (Browser);
     fresh.setProperty (MacAddress, "00-00-00-00-00-10", nullptr);
     tree.getRegistryTree().appendChild (fresh, nullptr);
-    tree.rebuildDisplayTree();
+    deviceDisplay.rebuildDisplayTree();
 
-    auto node = tree.findDisplayNode ("00-00-00-00-00-10");
+    auto node = deviceDisplay.findDisplayNode ("00-00-00-00-00-10");
     ASSERT_TRUE (node.isValid());
     EXPECT_FALSE ((bool) node[Online_RO]);
     node.setProperty (DeviceWantsLoadConfig_RO, true, nullptr);
@@ -400,15 +411,16 @@ TEST_F (DeviceTreeTest, AFailedUpdateMarkClearedOnAnOfflineDeviceStaysClearedAcr
 
     {
         DeviceTree tree (dialogs);
+        DeviceDisplay deviceDisplay (tree, dialogs);
         auto known = juce::ValueTree (W9);
         known.setProperty (MacAddress, mac, nullptr);
         known.setProperty (DeviceName, "Studio A", nullptr);
         known.setProperty (DeviceUpdateFailed_RO, true, nullptr);
         tree.getRegistryTree().appendChild (known, nullptr);
-        tree.rebuildDisplayTree();
+        deviceDisplay.rebuildDisplayTree();
         tree.saveDevices();
 
-        auto node = tree.findDisplayNode (mac);
+        auto node = deviceDisplay.findDisplayNode (mac);
         ASSERT_TRUE (node.isValid());
         EXPECT_FALSE ((bool) node[Online_RO]);
         EXPECT_TRUE ((bool) node[DeviceUpdateFailed_RO]);
@@ -434,6 +446,7 @@ TEST_F (DeviceTreeTest, ResetAnsweredNoKeepsDevicesAndIsNeverStored)
 {
     dialogs.twoButtonAnswers = { false };
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     tree.addDevice (new FakeDevice ("W9", "00-00-00-00-00-11"));
 
     tree.askToResetDevices();
@@ -443,7 +456,7 @@ TEST_F (DeviceTreeTest, ResetAnsweredNoKeepsDevicesAndIsNeverStored)
     EXPECT_EQ (dialogs.shown.back().message, "This will clear all known devices - Are you sure?");
     EXPECT_EQ (dialogs.shown.back().buttons.joinIntoString ("|"), "Yes please|No thanks");
     EXPECT_NE (tree.getDevice ("00-00-00-00-00-11"), nullptr);
-    EXPECT_EQ (tree.getDisplayTree().getNumChildren(), 1);
+    EXPECT_EQ (deviceDisplay.getDisplayTree().getNumChildren(), 1);
 
     // That the command is never stored in the settings is the settings link's to keep
     // (RegistrySettingsLinkTests); the devices stay.
@@ -455,6 +468,7 @@ TEST_F (DeviceTreeTest, ResetAnsweredYesForgetsEveryDevice)
 {
     dialogs.twoButtonAnswers = { true };
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     tree.addDevice (new FakeDevice ("W9", "00-00-00-00-00-12"));
     tree.addDevice (new FakeDevice ("Browser", "00-00-00-00-00-13"));
 
@@ -462,7 +476,7 @@ TEST_F (DeviceTreeTest, ResetAnsweredYesForgetsEveryDevice)
 
     EXPECT_EQ (tree.getDevice ("00-00-00-00-00-12"), nullptr);
     EXPECT_EQ (tree.getRegistryTree().getNumChildren(), 0);
-    EXPECT_EQ (tree.getDisplayTree().getNumChildren(), 0);
+    EXPECT_EQ (deviceDisplay.getDisplayTree().getNumChildren(), 0);
     EXPECT_EQ (tree.getRegistryTree()[WindowPosition_RO].toString(), "100 100 800 600");
     EXPECT_EQ (knownDevices().getSize(), 0);
 

@@ -3,6 +3,7 @@
 #include "comms/W9Device.h"
 #include "registry/DevicePropertyEdits.h"
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "update/UpdateFlows.h"
 #include "registry/DeviceWorkers.h"
 #include "update/FirmwareUpdates.h"
@@ -26,10 +27,12 @@ struct DeviceWriteTest : public ::testing::Test
     zvktest::FakeDialogs dialogs;
     std::unique_ptr<devsim::DeviceSimulator> simulator;
     std::unique_ptr<DeviceTree> tree;
+    std::unique_ptr<DeviceDisplay> deviceDisplay;
     int tcpPort = 0;
 
     void TearDown() override
     {
+        deviceDisplay.reset();
         tree.reset();
 
         if (simulator != nullptr)
@@ -68,9 +71,10 @@ struct DeviceWriteTest : public ::testing::Test
         options.discoveryPort = 0;
         options.broadcastAddress = address (250);
         tree = std::make_unique<DeviceTree> (dialogs, UpdateFlows::withUpdateFlows (options));
+        deviceDisplay = std::make_unique<DeviceDisplay> (*tree, dialogs);
 
         tree->handleAnswer (address (host), mac (host));
-        ASSERT_TRUE (zvktest::pumpUntil ([&] { return (bool) tree->findDisplayNode (mac (host))[Online_RO]; }, 10000));
+        ASSERT_TRUE (zvktest::pumpUntil ([&] { return (bool) deviceDisplay->findDisplayNode (mac (host))[Online_RO]; }, 10000));
     }
 
     std::string command (const std::string& line)
@@ -135,7 +139,7 @@ TEST_F (DeviceWriteTest, AWriteWaitingForAHungDeviceLeavesTheMessageThreadFreeAn
     OtherUser reader (*device, true);
     ASSERT_TRUE (reader.holding.load());
 
-    tree->findDisplayNode (mac (11)).setProperty ("Location", "Rack 9", nullptr);
+    deviceDisplay->findDisplayNode (mac (11)).setProperty ("Location", "Rack 9", nullptr);
 
     auto postedRan = std::make_shared<std::optional<bool>>();
     juce::MessageManager::callAsync ([this, postedRan] { *postedRan = writesInHand() > 0; });
@@ -149,7 +153,7 @@ TEST_F (DeviceWriteTest, AWriteWaitingForAHungDeviceLeavesTheMessageThreadFreeAn
 
     // The read failed and closed the connection; the write then failed, and the tree shows
     // again what the device holds.
-    EXPECT_EQ (tree->findDisplayNode (mac (11))["Location"].toString(), "Rack 1");
+    EXPECT_EQ (deviceDisplay->findDisplayNode (mac (11))["Location"].toString(), "Rack 1");
     EXPECT_EQ (tree->findDeviceNode (mac (11))["Location"].toString(), "Rack 1");
     EXPECT_EQ (command ("property 0 Location"), "ok Rack 1");
     ASSERT_EQ (dialogs.shown.size(), 1u);
@@ -171,6 +175,7 @@ TEST_F (DeviceWriteTest, EditsInARowReachTheDeviceInTheOrderMade)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.kind);
+        deviceDisplay.reset();
         tree.reset();
 
         if (simulator != nullptr)
@@ -189,7 +194,7 @@ TEST_F (DeviceWriteTest, EditsInARowReachTheDeviceInTheOrderMade)
             OtherUser busy (*device, false);
 
             for (int i = 1; i <= 5; ++i)
-                tree->findDisplayNode (mac (host)).setProperty (c.property, "Edit " + juce::String (i), nullptr);
+                deviceDisplay->findDisplayNode (mac (host)).setProperty (c.property, "Edit " + juce::String (i), nullptr);
 
             EXPECT_EQ (writesInHand(), 5);
             EXPECT_EQ (tree->getWorkers().getNumOutstanding(), 1);
@@ -199,7 +204,7 @@ TEST_F (DeviceWriteTest, EditsInARowReachTheDeviceInTheOrderMade)
         zvktest::pumpFor (30);
 
         EXPECT_EQ (command (c.query), "ok Edit 5");
-        EXPECT_EQ (tree->findDisplayNode (mac (host))[c.property].toString(), "Edit 5");
+        EXPECT_EQ (deviceDisplay->findDisplayNode (mac (host))[c.property].toString(), "Edit 5");
         EXPECT_EQ (tree->findDeviceNode (mac (host))[c.property].toString(), "Edit 5");
         EXPECT_TRUE (dialogs.shown.empty());
     }
@@ -215,7 +220,7 @@ TEST_F (DeviceWriteTest, AnUpdateModeRequestWaitingForAHungW9LeavesTheMessageThr
     OtherUser reader (*device, true);
     ASSERT_TRUE (reader.holding.load());
 
-    tree->findDisplayNode (mac (41)).setProperty (DeviceWantsUpdate_RO, true, nullptr);
+    deviceDisplay->findDisplayNode (mac (41)).setProperty (DeviceWantsUpdate_RO, true, nullptr);
 
     const auto log = tree->getEventLog().getFile();
     const auto failed = [&] { return log.existsAsFile() && log.loadFileAsString().contains ("Update mode request failed"); };
@@ -232,7 +237,7 @@ TEST_F (DeviceWriteTest, AnUpdateModeRequestWaitingForAHungW9LeavesTheMessageThr
     EXPECT_TRUE (postedRan->value());
 
     EXPECT_FALSE (UpdateFlows::of (*tree).getFirmwareUpdates().getW9Updater().getRequested().contains (mac (41)));
-    EXPECT_FALSE (tree->findDisplayNode (mac (41)).hasProperty (DeviceWantsUpdate_RO));
+    EXPECT_FALSE (deviceDisplay->findDisplayNode (mac (41)).hasProperty (DeviceWantsUpdate_RO));
 }
 
 TEST_F (DeviceWriteTest, LeavingTheUpdateModeWaitsForAHeldW9OnAWorkerNotOnTheMessageThread)
@@ -275,7 +280,7 @@ TEST_F (DeviceWriteTest, EditsMadeWhileDiscoveryReadsTheDeviceAgainAreAllTakenAn
     // device answers discovery again as soon as its last answer has been handled, so that it
     // is being read again nearly all the time the user types.
     command ("fault 0 late:15");
-    const auto row = [&] { return tree->findDisplayNode (mac (43)); };
+    const auto row = [&] { return deviceDisplay->findDisplayNode (mac (43)); };
     constexpr int numEdits = 200;
     int reReads = 0;
 
@@ -292,7 +297,7 @@ TEST_F (DeviceWriteTest, EditsMadeWhileDiscoveryReadsTheDeviceAgainAreAllTakenAn
     }
 
     ASSERT_TRUE (waitForWrites());
-    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! tree->isHandlingAnswer (mac (43)) && tree->getWorkers().getNumOutstanding() == 0 && ! tree->isDisplayRebuildPending(); },
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! tree->isHandlingAnswer (mac (43)) && tree->getWorkers().getNumOutstanding() == 0 && ! tree->isFilingPending(); },
                                      20000));
     EXPECT_GE (reReads, 3);
 

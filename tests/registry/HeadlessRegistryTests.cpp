@@ -1,13 +1,7 @@
 // The registry without a window: this program links the core library and JUCE's core modules
 // only, so a registry run as a service finds, supervises and reconnects its devices just as the
 // window's does.
-#include "DeviceSimulator.h"
-#include "registry/DeviceTree.h"
-#include "support/TestHelpers.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
+#include "RegistryOnSimulator.h"
 
 #if JUCE_MODULE_AVAILABLE_juce_gui_basics || JUCE_MODULE_AVAILABLE_juce_graphics || JUCE_MODULE_AVAILABLE_juce_gui_extra
 #error "The headless registry tests must not link a JUCE GUI module"
@@ -20,80 +14,9 @@ namespace
 /** Simulated devices on loopback addresses of this process, each on an address of its own and
     all on one ephemeral TCP port; the registry broadcasts to the simulator's address.
 */
-struct HeadlessRegistryTest : public ::testing::Test
+struct HeadlessRegistryTest : public zvktest::RegistryOnSimulator<0x01>
 {
-    zvktest::ScopedConfigFolder config;
-    zvktest::FakeDialogs dialogs;
-    std::unique_ptr<devsim::DeviceSimulator> simulator;
-    std::unique_ptr<DeviceTree> tree;
-    int tcpPort = 0;
-
-    static std::string address (int host) { return zvktest::processLoopbackAddress (host); }
-    static juce::String mac (int host) { return juce::String::formatted ("02-5A-56-4B-01-%02X", host); }
-
-    void SetUp() override
-    {
-        devsim::DeviceSimulator::Options o;
-        o.udpAddress = address (50);
-        simulator = std::make_unique<devsim::DeviceSimulator> (o);
-    }
-
-    void TearDown() override
-    {
-        tree.reset();
-        EXPECT_EQ (simulator->getViolationCount(), 0) << simulator->command ("violations");
-        simulator->stop();
-    }
-
-    void addDevice (const std::string& kind, int host, const std::string& name)
-    {
-        const auto description = kind + "@" + address (host) + ":" + std::to_string (tcpPort) + ",mac=" + mac (host).toStdString() + ",http=none,name=" + name;
-        devsim::DeviceConfig deviceConfig;
-        std::string error;
-        ASSERT_TRUE (devsim::DeviceConfig::parse (description, deviceConfig, error)) << error;
-
-        const auto index = simulator->addDevice (deviceConfig, &error);
-        ASSERT_GE (index, 0) << error;
-
-        if (tcpPort == 0)
-            tcpPort = simulator->getTcpPort (index);
-    }
-
-    void start()
-    {
-        std::string error;
-        ASSERT_TRUE (simulator->start (&error)) << error;
-
-        DeviceTree::Options o;
-        o.devicePort = tcpPort;
-        o.discoveryPort = simulator->getUdpPort();
-        o.broadcastAddress = address (50);
-        tree = std::make_unique<DeviceTree> (dialogs, o);
-    }
-
-    void command (const std::string& line)
-    {
-        const auto answer = simulator->command (line);
-        ASSERT_EQ (answer.rfind ("ok", 0), 0u) << line << ": " << answer;
-    }
-
-    juce::ValueTree node (int host) const { return tree->findDeviceNode (mac (host)); }
-    bool isOnline (int host) const { return node (host).isValid() && (bool) node (host)[Online_RO]; }
-
-    /** Waits for every host to come online. On a busy machine a probe can miss its timeouts;
-        asking again lets a missed device answer once more, as an operator would with Search
-        Again (what the tests look at starts once all are online).
-    */
-    bool waitUntilOnline (std::initializer_list<int> hosts)
-    {
-        const auto allOnline = [&] { return std::all_of (hosts.begin(), hosts.end(), [this] (int h) { return isOnline (h); }); };
-
-        for (int round = 0; round < 5 && ! allOnline(); ++round)
-            if (! zvktest::pumpUntil (allOnline, 3000))
-                tree->searchAgain();
-
-        return allOnline();
-    }
+    void SetUp() override { newSimulator(); }
 
     /** The entries of the event log for one device, as "message" texts in order. */
     juce::StringArray logged (int host) const
@@ -137,7 +60,7 @@ TEST_F (HeadlessRegistryTest, DiscoveryFilesEveryAnsweringDeviceUnderItsMacAndSt
     const std::vector<Case> cases { { "w9", 11, "Studio A", W9 }, { "browser", 12, "Rack Left", Browser } };
 
     for (const auto& c : cases)
-        addDevice (c.kind, c.host, c.name);
+        addDevice (c.kind, c.host, "name=" + c.name);
 
     start();
     ASSERT_TRUE (waitUntilOnline ({ 11, 12 }));
@@ -166,12 +89,13 @@ TEST_F (HeadlessRegistryTest, SupervisionMarksASilentDeviceOfflineAndTheReconnec
         SCOPED_TRACE (kind);
         tree.reset();
         simulator->stop();
+        udpPort = 0;
         SetUp();
         tcpPort = 0;
         config.programFolder().deleteRecursively();
 
-        addDevice (kind, 21, "Returning");
-        addDevice ("w9", 22, "Steady");
+        addDevice (kind, 21, "name=Returning");
+        addDevice ("w9", 22, "name=Steady");
         start();
 
         ASSERT_TRUE (waitUntilOnline ({ 21, 22 }));

@@ -6,7 +6,7 @@
 #include "registry/EventLog.h"
 #include "support/FakeDevice.h"
 #include "support/TestHelpers.h"
-#include "registry/SortTerms.h"
+#include "view/SortTerms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-#include "DeviceSimulator.h"
 #include "LoopbackUdp.h"
+#include "RegistryOnSimulator.h"
 #include "SimAnswerFlood.h"
 #include "SimRequestLog.h"
 #include "comms/BrowserEthernetDevice.h"
 #include "comms/W9EthernetDevice.h"
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "registry/TreeFiles.h"
 #include "support/TestHelpers.h"
 
@@ -27,94 +28,18 @@ struct LogEntry
     juce::String tag, mac, level, ip, name, message;
 };
 
-/** The registry against simulated devices on loopback: each device on an address of its own,
-    all on one ephemeral TCP port, the simulator hearing discovery requests on a further
-    address. Addresses are unique to this process, so test programs running side by side
-    cannot hear each other.
-*/
-struct SupervisionTest : public ::testing::Test
+/** The registry and the display that follows it, against simulated devices on loopback. */
+struct SupervisionTest : public zvktest::RegistryOnSimulator<0x00>
 {
-    zvktest::ScopedConfigFolder config;
-    zvktest::FakeDialogs dialogs;
-    std::unique_ptr<devsim::DeviceSimulator> simulator;
-    std::unique_ptr<DeviceTree> tree;
-    int tcpPort = 0;
-    int udpPort = 0;
+    std::unique_ptr<DeviceDisplay> deviceDisplay;
 
-    void TearDown() override
+    void registryMade() override { deviceDisplay = std::make_unique<DeviceDisplay> (*tree, dialogs); }
+
+    void closeRegistry() override
     {
+        deviceDisplay.reset();
         tree.reset();
-
-        if (simulator != nullptr)
-        {
-            EXPECT_EQ (simulator->getViolationCount(), 0) << simulator->command ("violations");
-            simulator->stop();
-        }
     }
-
-    static std::string address (int host) { return zvktest::processLoopbackAddress (host); }
-
-    static juce::String mac (int host) { return juce::String::formatted ("02-5A-56-4B-00-%02X", host); }
-
-    void newSimulator()
-    {
-        devsim::DeviceSimulator::Options o;
-        o.udpAddress = address (50);
-        o.udpPort = udpPort;
-        simulator = std::make_unique<devsim::DeviceSimulator> (o);
-    }
-
-    /** Adds "w9" or "browser" with extra options at address host, with the MAC text of
-        macHost (host itself unless given).
-    */
-    int addDevice (const std::string& kind, int host, const std::string& extra = {}, int macHost = 0)
-    {
-        if (simulator == nullptr)
-            newSimulator();
-
-        auto spec = kind + "@" + address (host) + ":" + std::to_string (tcpPort) + ",mac=" + mac (macHost != 0 ? macHost : host).toStdString() + ",http=none";
-
-        if (! extra.empty())
-            spec += "," + extra;
-
-        devsim::DeviceConfig deviceConfig;
-        std::string error;
-        EXPECT_TRUE (devsim::DeviceConfig::parse (spec, deviceConfig, error)) << error;
-
-        const auto index = simulator->addDevice (deviceConfig, &error);
-        EXPECT_GE (index, 0) << error;
-
-        if (tcpPort == 0)
-            tcpPort = simulator->getTcpPort (index);
-
-        return index;
-    }
-
-    void start()
-    {
-        std::string error;
-        ASSERT_TRUE (simulator->start (&error)) << error;
-        udpPort = simulator->getUdpPort();
-
-        if (tree == nullptr)
-        {
-            DeviceTree::Options o;
-            o.devicePort = tcpPort;
-            o.discoveryPort = udpPort;
-            o.broadcastAddress = address (50);
-            tree = std::make_unique<DeviceTree> (dialogs, o);
-        }
-    }
-
-    void command (const std::string& line)
-    {
-        const auto answer = simulator->command (line);
-        ASSERT_EQ (answer.rfind ("ok", 0), 0u) << line << ": " << answer;
-    }
-
-    //==============================================================================
-    juce::ValueTree node (int host) const { return tree->findDeviceNode (mac (host)); }
-    bool isOnline (int host) const { return node (host).isValid() && (bool) node (host)[Online_RO]; }
 
     bool waitOnline (std::initializer_list<int> hosts, int timeoutMs = 10000)
     {
@@ -336,6 +261,7 @@ TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickAndComesB
     for (const std::string kind : { "w9", "browser" })
     {
         SCOPED_TRACE (kind);
+        deviceDisplay.reset();
         tree.reset();
         simulator.reset();
         tcpPort = udpPort = 0;
@@ -348,7 +274,7 @@ TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickAndComesB
 
         command ("fault 0 refuse");
         const auto stopped = juce::Time::getMillisecondCounter();
-        auto display = tree->findDisplayNode (mac (11));
+        auto display = deviceDisplay->findDisplayNode (mac (11));
         ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! (bool) display[Online_RO]; }, 1000));
         EXPECT_LE (juce::Time::getMillisecondCounter() - stopped, 1000u);
 
@@ -382,6 +308,7 @@ TEST_F (SupervisionTest, DeviceThatFallsSilentIsLoggedOfflineOnceAndOnlineAgainW
     for (const std::string fault : { "refuse", "silent" })
     {
         SCOPED_TRACE (fault);
+        deviceDisplay.reset();
         tree.reset();
         simulator.reset();
         tcpPort = udpPort = 0;
@@ -480,7 +407,7 @@ TEST_F (SupervisionTest, ActiveAlarmsShowOnTheRowWhileTheyLastAndAreNeverStored)
     ASSERT_TRUE (waitOnline ({ 12 }));
     zvktest::pumpFor (1100);
 
-    auto row = [&] { return tree->findDisplayNode (mac (12)); };
+    auto row = [&] { return deviceDisplay->findDisplayNode (mac (12)); };
     auto alarms = [&] { return row()[DeviceAlarms_RO].toString(); };
 
     EXPECT_FALSE (row().hasProperty (DeviceAlarms_RO));
@@ -503,7 +430,7 @@ TEST_F (SupervisionTest, ActiveAlarmsShowOnTheRowWhileTheyLastAndAreNeverStored)
     EXPECT_EQ (TreeFiles::fileFor (DeviceTree::knownDeviceFile).loadFileAsString(), fileBefore);
 
     // A rebuild of the display tree (a regrouping) keeps what the device reports now.
-    tree->rebuildDisplayTree();
+    deviceDisplay->rebuildDisplayTree();
     EXPECT_EQ (alarms(), "PSU 1 Fault, Video Reference Unlocked");
 
     command ("alarm 0 psu1 on");
@@ -524,6 +451,7 @@ TEST_F (SupervisionTest, AnAlarmMetByAnotherThreadsPollIsLoggedOnceEvenWhenTheOb
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        deviceDisplay.reset();
         tree.reset();
         simulator.reset();
         tcpPort = udpPort = 0;
@@ -595,6 +523,7 @@ TEST_F (SupervisionTest, DatagramsUnder36BytesAreIgnoredAndAnyMacTextIsHarmless)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.length << (c.garbleMac ? " garbled" : ""));
+        deviceDisplay.reset();
         tree.reset();
         simulator.reset();
         tcpPort = udpPort = 0;
@@ -1073,12 +1002,14 @@ TEST_F (SupervisionTest, QuittingWhileFiftyConnectsHangTakesUnderTwoSeconds)
     ::usleep (100 * 1000);
 
     // The hanging host listens on another port than the devices': give the tree that port.
+    deviceDisplay.reset();
     tree.reset();
     DeviceTree::Options o;
     o.devicePort = ntohs (at.sin_port);
     o.discoveryPort = 0;
     o.broadcastAddress = "127.0.0.250";
     tree = std::make_unique<DeviceTree> (dialogs, o);
+    deviceDisplay = std::make_unique<DeviceDisplay> (*tree, dialogs);
     ASSERT_TRUE (node (12).isValid());
 
     for (int i = 0; i < 50; ++i)
@@ -1088,6 +1019,7 @@ TEST_F (SupervisionTest, QuittingWhileFiftyConnectsHangTakesUnderTwoSeconds)
     EXPECT_EQ (tree->getWorkers().getNumOutstanding(), 50);   // still connecting
 
     const auto quitStart = juce::Time::getMillisecondCounter();
+    deviceDisplay.reset();
     tree.reset();
     const auto quitMs = juce::Time::getMillisecondCounter() - quitStart;
     EXPECT_LT (quitMs, 2000u);

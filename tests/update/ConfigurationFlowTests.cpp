@@ -1,5 +1,6 @@
 #include "comms/SimFixture.h"
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "update/UpdateFlows.h"
 #include "support/TestHelpers.h"
 #include "update/ConfigurationFile.h"
@@ -21,16 +22,19 @@ protected:
     ScopedConfigFolder config;
     FakeDialogs dialogs;
     std::unique_ptr<DeviceTree> tree;
+    std::unique_ptr<DeviceDisplay> deviceDisplay;
     juce::File folder { juce::File::createTempFile ("zvk-flow") };
 
     void SetUp() override
     {
         folder.createDirectory();
         tree = std::make_unique<DeviceTree> (dialogs, UpdateFlows::withUpdateFlows ({}));
+        deviceDisplay = std::make_unique<DeviceDisplay> (*tree, dialogs);
     }
 
     void TearDown() override
     {
+        deviceDisplay.reset();
         tree.reset();
         folder.deleteRecursively();
         SimFixture::TearDown();
@@ -54,7 +58,7 @@ protected:
     /** The display node of a device now (every arrival rebuilds the display tree). */
     juce::ValueTree node (const juce::String& mac) const
     {
-        auto n = tree->findDisplayNode (mac);
+        auto n = deviceDisplay->findDisplayNode (mac);
         EXPECT_TRUE (n.isValid()) << mac;
         return n;
     }
@@ -169,7 +173,7 @@ protected:
         for (auto& mac : macs)
             node (mac).setProperty (DeviceWantsLoadConfig_RO, true, nullptr);
 
-        tree->getDisplayTree().setProperty (DeviceLoadConfigs_RO, true, nullptr);
+        deviceDisplay->getDisplayTree().setProperty (DeviceLoadConfigs_RO, true, nullptr);
     }
 };
 }
@@ -204,7 +208,7 @@ TEST_F (ConfigurationFlow, AThreeLineFileLoadsIntoTwoDevicesThreeFramesEach)
 
     // The requests are gone and the waiting list is empty again.
     EXPECT_FALSE (node (macs[0]).hasProperty (DeviceWantsLoadConfig_RO));
-    EXPECT_FALSE (tree->getDisplayTree().hasProperty (DeviceLoadConfigs_RO));
+    EXPECT_FALSE (deviceDisplay->getDisplayTree().hasProperty (DeviceLoadConfigs_RO));
     EXPECT_EQ (UpdateFlows::of (*tree).getConfigurationFlows().getNumQueued(), 0);
 }
 
@@ -309,7 +313,7 @@ TEST_F (ConfigurationFlow, CancellingTheChooserDoesNothingAndEmptiesTheList)
     EXPECT_EQ (UpdateFlows::of (*tree).getConfigurationFlows().getNumQueued(), 0);
 
     // No waiting device: no chooser at all.
-    tree->getDisplayTree().setProperty (DeviceLoadConfigs_RO, true, nullptr);
+    deviceDisplay->getDisplayTree().setProperty (DeviceLoadConfigs_RO, true, nullptr);
     EXPECT_EQ (dialogs.count ("open"), 1);
     EXPECT_EQ (framesWith (a, 0x35), 0);
 }
@@ -662,6 +666,7 @@ TEST_F (ConfigurationFlow, QuittingLetsALoadUnderWayEndAndStopsASave)
     node (macs[1]).setProperty (DeviceSaveConfig_RO, true, nullptr);
     ASSERT_TRUE (awaitRequests (b, 1));
 
+    deviceDisplay.reset();
     tree.reset();
 
     // No device is left with part of a file: a has all of it (or, had its job not started

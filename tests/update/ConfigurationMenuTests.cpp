@@ -1,5 +1,6 @@
 #include "comms/SimFixture.h"
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "update/UpdateFlows.h"
 #include "support/TestHelpers.h"
 #include "view/DeviceViewEditor.h"
@@ -29,6 +30,7 @@ protected:
     FakeDialogs dialogs;
     ScriptedMenus menus;
     std::unique_ptr<DeviceTree> tree;
+    std::unique_ptr<DeviceDisplay> deviceDisplay;
     std::unique_ptr<DeviceView> view;
     juce::File folder { juce::File::createTempFile ("zvk-menu") };
 
@@ -36,11 +38,13 @@ protected:
     {
         folder.createDirectory();
         tree = std::make_unique<DeviceTree> (dialogs, UpdateFlows::withUpdateFlows ({}));
+        deviceDisplay = std::make_unique<DeviceDisplay> (*tree, dialogs);
     }
 
     void TearDown() override
     {
         view.reset();
+        deviceDisplay.reset();
         tree.reset();
         folder.deleteRecursively();
         SimFixture::TearDown();
@@ -57,13 +61,13 @@ protected:
     {
         view = std::make_unique<DeviceView> (dialogs, menus);
         view->setSize (600, 400);
-        view->getEditor().setRoot (tree->getDisplayTree());
+        view->getEditor().setRoot (deviceDisplay->getDisplayTree());
         pumpFor (50);
     }
 
     DeviceView::Item* item (const juce::String& mac)
     {
-        return findItem (view->getEditor().getRootItem(), tree->findDisplayNode (mac));
+        return findItem (view->getEditor().getRootItem(), deviceDisplay->findDisplayNode (mac));
     }
 
     void select (const juce::StringArray& macs)

@@ -3,6 +3,7 @@
 #include "DeviceSimulator.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "update/UpdateFlows.h"
 #include "update/FirmwareUpdates.h"
 #include "support/TestHelpers.h"
@@ -57,11 +58,13 @@ struct UpdateFlowTest : public ::testing::Test
     HeldDialogs dialogs;
     std::unique_ptr<devsim::DeviceSimulator> simulator;
     std::unique_ptr<DeviceTree> tree;
+    std::unique_ptr<DeviceDisplay> deviceDisplay;
     int tcpPort = 0;
     juce::TemporaryFile imageFile { ".bin" };
 
     void TearDown() override
     {
+        deviceDisplay.reset();
         tree.reset();
 
         if (simulator != nullptr)
@@ -125,7 +128,8 @@ struct UpdateFlowTest : public ::testing::Test
         o.discoveryPort = simulator->getUdpPort();
         o.broadcastAddress = address (50);
         tree = std::make_unique<DeviceTree> (registryDialogs(), UpdateFlows::withUpdateFlows (o));
-        tree->rebuildDisplayTree();
+        deviceDisplay = std::make_unique<DeviceDisplay> (*tree, registryDialogs());
+        deviceDisplay->rebuildDisplayTree();
 
         ASSERT_TRUE (pumpUntil ([&] {
             for (auto h : hosts)
@@ -137,7 +141,7 @@ struct UpdateFlowTest : public ::testing::Test
                                 10000));
     }
 
-    juce::ValueTree node (int host) const { return tree->findDisplayNode (mac (host)); }
+    juce::ValueTree node (int host) const { return deviceDisplay->findDisplayNode (mac (host)); }
     ZVKDevice* device (int host) const { return tree->getDevice (mac (host)); }
     FirmwareUpdates& updates() { return UpdateFlows::of (*tree).getFirmwareUpdates(); }
 

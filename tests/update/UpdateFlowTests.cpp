@@ -698,6 +698,7 @@ TEST_F (UpdateFlowTest, QuittingDuringAW9TransferStopsItAtTheEndOfABlockAndSaysS
             EXPECT_FALSE (node (host).hasProperty (DeviceWantsUpdate_RO));
         }
 
+        deviceDisplay.reset();
         tree.reset();
         std::cout << c.name << ": quit took " << juce::Time::getMillisecondCounterHiRes() - quitStart << " ms at block " << blocksGood() << std::endl;
 
@@ -796,6 +797,7 @@ TEST_F (UpdateFlowTest, QuittingDuringABrowserFlashStopsItWhileTheImageIsStagedA
             EXPECT_FALSE ((bool) node (c.host)[DeviceInUpdateMode_RO]);
         }
 
+        deviceDisplay.reset();
         tree.reset();
 
         // The device's own reading of its staging area: a stopped update left no table there,

@@ -1,6 +1,7 @@
 #include "look/RemoteLookAndFeel.h"
 #include "registry/DeviceIds.h"
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "support/TestHelpers.h"
 #include "view/DeviceViewEditor.h"
 #include "view/DeviceViewItem.h"
@@ -932,6 +933,7 @@ TEST_F (DeviceViewTest, RegistryRebuildKeepsTheSelectedDeviceSelected)
 {
     zvktest::ScopedConfigFolder config;
     DeviceTree registry (dialogs);
+    DeviceDisplay deviceDisplay (registry, dialogs);
 
     for (auto* mac : { "00-00-00-00-00-01", "00-00-00-00-00-02" })
     {
@@ -939,15 +941,15 @@ TEST_F (DeviceViewTest, RegistryRebuildKeepsTheSelectedDeviceSelected)
         registry.getRegistryTree().appendChild (d, nullptr);
     }
 
-    registry.rebuildDisplayTree();
-    root = registry.getDisplayTree();
+    deviceDisplay.rebuildDisplayTree();
+    root = deviceDisplay.getDisplayTree();
     show();
 
-    select ({ registry.findDisplayNode ("00-00-00-00-00-02") });
-    registry.rebuildDisplayTree();
+    select ({ deviceDisplay.findDisplayNode ("00-00-00-00-00-02") });
+    deviceDisplay.rebuildDisplayTree();
     settle();
 
-    auto node = registry.findDisplayNode ("00-00-00-00-00-02");
+    auto node = deviceDisplay.findDisplayNode ("00-00-00-00-00-02");
     ASSERT_NE (item (node), nullptr);
     EXPECT_TRUE (item (node)->isSelected());
     view.reset();

@@ -1,4 +1,5 @@
 #include "registry/DeviceTree.h"
+#include "view/DeviceDisplay.h"
 #include "support/FakeDevice.h"
 #include "support/TestHelpers.h"
 #include "view/SortDialog.h"
@@ -17,18 +18,21 @@ struct SortDialogTest : public ::testing::Test
     zvktest::ScopedConfigFolder config;
     zvktest::FakeDialogs dialogs;
     std::unique_ptr<DeviceTree> registry;
+    std::unique_ptr<DeviceDisplay> deviceDisplay;
 
     void SetUp() override
     {
         registry = std::make_unique<DeviceTree> (dialogs);
+        deviceDisplay = std::make_unique<DeviceDisplay> (*registry, dialogs);
     }
 
     void TearDown() override
     {
+        deviceDisplay.reset();
         registry.reset();
     }
 
-    SortTerms& terms() { return registry->getSortTerms(); }
+    SortTerms& terms() { return deviceDisplay->getSortTerms(); }
 
     /** A browser device online with the given name and location. */
     void addBrowser (int n, const juce::String& location, bool withBlankProperty = false)
@@ -279,7 +283,7 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
         { "the grouped property of a device is edited", 0,
           [] (SortDialogTest& t)
           {
-              t.registry->findDisplayNode ("00-00-00-00-02-01").setProperty ("Location", "Rack 9", nullptr);
+              t.deviceDisplay->findDisplayNode ("00-00-00-00-02-01").setProperty ("Location", "Rack 9", nullptr);
           }, "Rack 2" },
         { "an earlier term changes", 1,
           [] (SortDialogTest& t) { t.terms().getTerm (0).setFilterType (IPAddress, true); }, nullptr },
@@ -289,9 +293,11 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        deviceDisplay.reset();
         registry.reset();
         zvktest::ScopedConfigFolder caseFolder;   // every case starts without files
         registry = std::make_unique<DeviceTree> (dialogs);
+        deviceDisplay = std::make_unique<DeviceDisplay> (*registry, dialogs);
 
         twoRacksWithTheSecondOff();
         terms().getTerm (1).setFilterType (DeviceName, true);
@@ -354,6 +360,7 @@ TEST_F (SortDialogTest, AnOpenDialogFollowsItsTermWhenTheTermChanges)
             }
         }();
 
+        deviceDisplay.reset();
         registry.reset();
     }
 }

@@ -1,9 +1,10 @@
 #include "registry/DeviceTree.h"
 #include "registry/TreeFiles.h"
+#include "view/DeviceDisplay.h"
 #include "support/FakeDevice.h"
 #include "support/TestHelpers.h"
-#include "registry/GroupComparator.h"
-#include "registry/SortTerms.h"
+#include "view/GroupComparator.h"
+#include "view/SortTerms.h"
 
 #include <gtest/gtest.h>
 
@@ -106,13 +107,13 @@ struct SortTermsTest : public ::testing::Test
         tree.addDevice (new ShapedDevice (type, mac (n), v));
     }
 
-    /** Lets the registry's asynchronous rebuild run: a rebuild asked for soon after the last
-        one waits for the rest of the registry's rebuild interval.
+    /** Lets the display's asynchronous rebuild run: a rebuild asked for soon after the last
+        one waits for the rest of the display's rebuild interval.
     */
-    static void settle (const DeviceTree& tree)
+    static void settle (const DeviceDisplay& display)
     {
         zvktest::pumpFor (30);
-        zvktest::pumpUntil ([&] { return ! tree.isDisplayRebuildPending(); }, 5000);
+        zvktest::pumpUntil ([&] { return ! display.isRebuildPending(); }, 5000);
     }
 };
 }
@@ -176,48 +177,51 @@ TEST (GroupComparatorTest, SortKeepsEqualNodesInTheirOrder)
 TEST_F (SortTermsTest, MissingValuesFormTheNotAvailableGroupWhichCanBeSwitchedOff)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 1, "One", { { "Location", "Studio A" } });
     addDevice (tree, 2, "Two", { { "Location", "<none>" } });
 
-    auto& term = tree.getSortTerms().getTerm (0);
+    auto& term = deviceDisplay.getSortTerms().getTerm (0);
     term.setFilterType ("Location", true);
-    settle (tree);
+    settle (deviceDisplay);
 
-    EXPECT_EQ (describe (tree.getDisplayTree()), "Studio A{One},N/A{Two}");
-    EXPECT_EQ (tree.getDisplayTree()[NodeDescription_RO].toString(), "Location");
-    EXPECT_EQ (tree.getDisplayTree()[Property].toString(), "Location");
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Studio A{One},N/A{Two}");
+    EXPECT_EQ (deviceDisplay.getDisplayTree()[NodeDescription_RO].toString(), "Location");
+    EXPECT_EQ (deviceDisplay.getDisplayTree()[Property].toString(), "Location");
 
-    auto group = tree.getDisplayTree().getChild (0);
+    auto group = deviceDisplay.getDisplayTree().getChild (0);
     EXPECT_EQ (group[Property].toString(), "Location");
     EXPECT_EQ (group[Value].toString(), "Studio A");
 
     term.setFilterEnabled (entryIndex (term, "Studio A"), false);
-    settle (tree);
-    EXPECT_EQ (describe (tree.getDisplayTree()), "N/A{Two}");
+    settle (deviceDisplay);
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "N/A{Two}");
 
     term.setFilterEnabled (entryIndex (term, "N/A"), false);
-    settle (tree);
-    EXPECT_EQ (describe (tree.getDisplayTree()), "");
+    settle (deviceDisplay);
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "");
 }
 
 TEST_F (SortTermsTest, TheTextNotAvailableJoinsTheDevicesWithoutTheProperty)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 1, "Literal", { { "Location", "N/A" } });
     addDevice (tree, 2, "Missing", { { "Location", "<none>" } });
     addDevice (tree, 3, "Placed", { { "Location", "Rack 2" } });
 
-    auto& term = tree.getSortTerms().getTerm (0);
+    auto& term = deviceDisplay.getSortTerms().getTerm (0);
     term.setFilterType ("Location", true);
-    settle (tree);
+    settle (deviceDisplay);
 
     EXPECT_EQ (entryNames (term).joinIntoString ("|"), "Rack 2|N/A");   // listed by value, as the groups
-    EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 2{Placed},N/A{Literal,Missing}");
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Rack 2{Placed},N/A{Literal,Missing}");
 }
 
 TEST_F (SortTermsTest, GroupsFollowCodePointOrder)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     int n = 0;
 
     for (auto* location : { "annex", "Studio b", "Zone", "Studio B" })
@@ -228,43 +232,45 @@ TEST_F (SortTermsTest, GroupsFollowCodePointOrder)
 
     addDevice (tree, ++n, "Nowhere", { { "Location", "<none>" } });
 
-    tree.getSortTerms().getTerm (0).setFilterType ("Location", true);
-    settle (tree);
+    deviceDisplay.getSortTerms().getTerm (0).setFilterType ("Location", true);
+    settle (deviceDisplay);
 
-    EXPECT_EQ (describe (tree.getDisplayTree()), "Studio B{D4},Studio b{D2},Zone{D3},annex{D1},N/A{Nowhere}");
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Studio B{D4},Studio b{D2},Zone{D3},annex{D1},N/A{Nowhere}");
 }
 
 TEST_F (SortTermsTest, TwoTermsNestGroupsAndKeepRegistryOrderBelowThem)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 1, "A1", { { "Location", "Rack 2" }, { "DeviceModel", "X" } });
     addDevice (tree, 2, "A2", { { "Location", "Rack 1" }, { "DeviceModel", "Y" } });
     addDevice (tree, 3, "A3", { { "Location", "Rack 2" }, { "DeviceModel", "X" } });
     addDevice (tree, 4, "A4", { { "Location", "Rack 2" }, { "DeviceModel", "<none>" } });
 
-    auto& terms = tree.getSortTerms();
+    auto& terms = deviceDisplay.getSortTerms();
     terms.getTerm (0).setFilterType ("Location", true);
     terms.getTerm (1).setFilterType ("DeviceModel", true);
-    settle (tree);
+    settle (deviceDisplay);
 
     // Rack 1 has no "X" device and nothing without a model: those groups are pruned.
-    EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 1{Y{A2}},Rack 2{X{A1,A3},N/A{A4}}");
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Rack 1{Y{A2}},Rack 2{X{A1,A3},N/A{A4}}");
 
     auto& second = terms.getTerm (1);
     second.setFilterEnabled (entryIndex (second, "X"), false);
-    settle (tree);
-    EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 1{Y{A2}},Rack 2{N/A{A4}}");
+    settle (deviceDisplay);
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Rack 1{Y{A2}},Rack 2{N/A{A4}}");
 
     // With every model switched off nothing is left, not the devices ungrouped.
     second.setFilterEnabled (entryIndex (second, "Y"), false);
     second.setFilterEnabled (entryIndex (second, "N/A"), false);
-    settle (tree);
-    EXPECT_EQ (describe (tree.getDisplayTree()), "");
+    settle (deviceDisplay);
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "");
 }
 
 TEST_F (SortTermsTest, DisplayCopiesAreMarkedOnlineByTheDeviceMap)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 1, "Live", {});
 
     juce::ValueTree stale (Browser);
@@ -273,24 +279,25 @@ TEST_F (SortTermsTest, DisplayCopiesAreMarkedOnlineByTheDeviceMap)
     stale.setProperty (Online_RO, true, nullptr);
     tree.getRegistryTree().appendChild (stale, nullptr);
 
-    tree.rebuildDisplayTree();
+    deviceDisplay.rebuildDisplayTree();
 
-    EXPECT_TRUE ((bool) tree.findDisplayNode (mac (1))[Online_RO]);
-    EXPECT_FALSE ((bool) tree.findDisplayNode (mac (9))[Online_RO]);
+    EXPECT_TRUE ((bool) deviceDisplay.findDisplayNode (mac (1))[Online_RO]);
+    EXPECT_FALSE ((bool) deviceDisplay.findDisplayNode (mac (9))[Online_RO]);
     EXPECT_FALSE ((bool) stale[Online_RO]);
 }
 
 TEST_F (SortTermsTest, SelectedDevicesStaySelectedAcrossRebuilds)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 1, "One", {});
     addDevice (tree, 2, "Two", {});
 
-    tree.findDisplayNode (mac (2)).setProperty (NodeSelected_RO, true, nullptr);
-    tree.rebuildDisplayTree();
+    deviceDisplay.findDisplayNode (mac (2)).setProperty (NodeSelected_RO, true, nullptr);
+    deviceDisplay.rebuildDisplayTree();
 
-    EXPECT_TRUE ((bool) tree.findDisplayNode (mac (2))[NodeSelected_RO]);
-    EXPECT_FALSE (tree.findDisplayNode (mac (1)).hasProperty (NodeSelected_RO));
+    EXPECT_TRUE ((bool) deviceDisplay.findDisplayNode (mac (2))[NodeSelected_RO]);
+    EXPECT_FALSE (deviceDisplay.findDisplayNode (mac (1)).hasProperty (NodeSelected_RO));
     EXPECT_FALSE (tree.findDeviceNode (mac (2)).hasProperty (NodeSelected_RO));
 }
 
@@ -298,9 +305,10 @@ TEST_F (SortTermsTest, SelectedDevicesStaySelectedAcrossRebuilds)
 TEST_F (SortTermsTest, ChangingTermZeroResetsTheLaterTerms)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 1, "One", { { "Location", "Rack 1" }, { "DeviceModel", "X" }, { "Site", "North" } });
 
-    auto& terms = tree.getSortTerms();
+    auto& terms = deviceDisplay.getSortTerms();
     CountingListener listener;
     terms.addListener (&listener);
 
@@ -329,32 +337,34 @@ TEST_F (SortTermsTest, ChangingTermZeroResetsTheLaterTerms)
 TEST_F (SortTermsTest, EditingAGroupedPropertyReenablesItsValuesAndResetsLaterTerms)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 1, "One", { { "Location", "Rack 1" }, { "DeviceModel", "X" } });
     addDevice (tree, 2, "Two", { { "Location", "Rack 2" }, { "DeviceModel", "Y" } });
 
-    auto& terms = tree.getSortTerms();
+    auto& terms = deviceDisplay.getSortTerms();
     auto& first = terms.getTerm (0);
     first.setFilterType ("Location", true);
     first.setFilterEnabled (entryIndex (first, "Rack 2"), false);
     terms.getTerm (1).setFilterType ("DeviceModel", true);
-    settle (tree);
-    EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 1{X{One}}");
+    settle (deviceDisplay);
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Rack 1{X{One}}");
 
     // The property editor writes the display node; the registry mirrors and regroups.
-    tree.findDisplayNode (mac (1)).setProperty ("Location", "Rack 3", nullptr);
-    settle (tree);
+    deviceDisplay.findDisplayNode (mac (1)).setProperty ("Location", "Rack 3", nullptr);
+    settle (deviceDisplay);
 
     EXPECT_EQ (entryNames (first).joinIntoString ("|"), "Rack 2|Rack 3");
     EXPECT_FALSE (terms.getTerm (1).isGrouping());
-    EXPECT_EQ (describe (tree.getDisplayTree()), "Rack 2{Two},Rack 3{One}");
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Rack 2{Two},Rack 3{One}");
 }
 
 TEST_F (SortTermsTest, AvailableTypesFollowTheEarlierTerms)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 1, "One", { { "Location", "Rack 1" } });
 
-    auto& terms = tree.getSortTerms();
+    auto& terms = deviceDisplay.getSortTerms();
     const auto all = terms.getPropertyNames();
 
     // Only user properties of online devices, in code-point order.
@@ -383,6 +393,7 @@ TEST_F (SortTermsTest, AvailableTypesFollowTheEarlierTerms)
 TEST_F (SortTermsTest, NamesOfOfflineDevicesAreNotGroupable)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
 
     juce::ValueTree offline (Browser);
     offline.setProperty (MacAddress, mac (5), nullptr);
@@ -390,7 +401,7 @@ TEST_F (SortTermsTest, NamesOfOfflineDevicesAreNotGroupable)
     offline.setProperty (Online_RO, false, nullptr);
     tree.getRegistryTree().appendChild (offline, nullptr);
 
-    auto& terms = tree.getSortTerms();
+    auto& terms = deviceDisplay.getSortTerms();
     terms.setDeviceTree (tree.getRegistryTree());
     EXPECT_TRUE (terms.getPropertyNames().isEmpty());
 
@@ -403,10 +414,11 @@ TEST_F (SortTermsTest, TheFileHoldsTheThreeTermsAndReadsBack)
 {
     {
         DeviceTree tree (dialogs);
+        DeviceDisplay deviceDisplay (tree, dialogs);
         addDevice (tree, 1, "One", { { "Location", "Rack 1" }, { "DeviceModel", "X" } });
         addDevice (tree, 2, "Two", { { "Location", "Rack 2" }, { "DeviceModel", "<none>" } });
 
-        auto& terms = tree.getSortTerms();
+        auto& terms = deviceDisplay.getSortTerms();
         terms.getTerm (0).setFilterType ("Location", true);
         terms.getTerm (1).setFilterType ("DeviceModel", true);
         auto& second = terms.getTerm (1);
@@ -435,7 +447,8 @@ TEST_F (SortTermsTest, TheFileHoldsTheThreeTermsAndReadsBack)
     EXPECT_EQ (xml->getChildElement (2)->getStringAttribute ("FilterType"), "All");
 
     DeviceTree again (dialogs);
-    auto& terms = again.getSortTerms();
+    DeviceDisplay againShown (again, dialogs);
+    auto& terms = againShown.getSortTerms();
     EXPECT_EQ (terms.getTerm (0).getFilterType().toString(), "Location");
     EXPECT_EQ (entryNames (terms.getTerm (1)).joinIntoString ("|"), "X|N/A(off)");
 }
@@ -444,11 +457,12 @@ TEST_F (SortTermsTest, ReconcileKeepsFlagsOfSurvivingValuesAndDropsVanishedOnes)
 {
     {
         DeviceTree tree (dialogs);
+        DeviceDisplay deviceDisplay (tree, dialogs);
         addDevice (tree, 1, "One", { { "Location", "Rack 1" } });
         addDevice (tree, 2, "Two", { { "Location", "Rack 2" } });
         addDevice (tree, 3, "Three", { { "Location", "Old Room" } });
 
-        auto& term = tree.getSortTerms().getTerm (0);
+        auto& term = deviceDisplay.getSortTerms().getTerm (0);
         term.setFilterType ("Location", true);
         term.setFilterEnabled (entryIndex (term, "Rack 2"), false);
         term.setFilterEnabled (entryIndex (term, "Old Room"), false);
@@ -456,16 +470,17 @@ TEST_F (SortTermsTest, ReconcileKeepsFlagsOfSurvivingValuesAndDropsVanishedOnes)
 
     // Next run: device 3 moved, a new device appeared.
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 3, "Three", { { "Location", "New Room" } });
     addDevice (tree, 4, "Four", { { "Location", "Rack 2" } });
 
-    auto& term = tree.getSortTerms().getTerm (0);
+    auto& term = deviceDisplay.getSortTerms().getTerm (0);
     auto names = entryNames (term);
     names.sort (false);
     EXPECT_EQ (names.joinIntoString ("|"), "New Room|Rack 1|Rack 2(off)");
 
-    settle (tree);
-    EXPECT_EQ (describe (tree.getDisplayTree()), "New Room{Three},Rack 1{One}");
+    settle (deviceDisplay);
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "New Room{Three},Rack 1{One}");
 
     // The reconciled terms were written back.
     EXPECT_FALSE (sortFile().loadFileAsString().contains ("Old Room"));
@@ -475,19 +490,21 @@ TEST_F (SortTermsTest, AVanishedValueDoesNotOverrideTheFlagOfTheNotAvailableGrou
 {
     {
         DeviceTree tree (dialogs);
+        DeviceDisplay deviceDisplay (tree, dialogs);
         addDevice (tree, 1, "Placed", { { "Location", "Rack 1" } });
         addDevice (tree, 2, "Unplaced", { { "Location", "<none>" } });
         addDevice (tree, 3, "Moving", { { "Location", "Old Room" } });
 
-        auto& term = tree.getSortTerms().getTerm (0);
+        auto& term = deviceDisplay.getSortTerms().getTerm (0);
         term.setFilterType ("Location", true);
         term.setFilterEnabled (entryIndex (term, "Old Room"), false);
     }
 
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 3, "Moving", { { "Location", "Rack 1" } });
 
-    auto names = entryNames (tree.getSortTerms().getTerm (0));
+    auto names = entryNames (deviceDisplay.getSortTerms().getTerm (0));
     names.sort (false);
     EXPECT_EQ (names.joinIntoString ("|"), "N/A|Rack 1");
 }
@@ -512,9 +529,10 @@ TEST_F (SortTermsTest, UnreadableOrIncompleteFilesGiveUsableTerms)
         sortFile().replaceWithText (c.content);
 
         DeviceTree tree (dialogs);
+        DeviceDisplay deviceDisplay (tree, dialogs);
         addDevice (tree, 1, "One", { { "Location", "Rack 1" }, { "DeviceModel", "X" } });
 
-        auto& terms = tree.getSortTerms();
+        auto& terms = deviceDisplay.getSortTerms();
 
         for (int i = 0; i < SortTerms::numTerms; ++i)
             EXPECT_FALSE (terms.getTerm (i).isGrouping()) << i;
@@ -534,6 +552,7 @@ TEST_F (SortTermsTest, UnreadableOrIncompleteFilesGiveUsableTerms)
 TEST_F (SortTermsTest, AMissingFileIsWrittenAtOnce)
 {
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     auto xml = juce::parseXML (sortFile());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("AllSortTerms"));
@@ -580,7 +599,8 @@ TEST_F (SortTermsTest, DevicesWithAnEmptyValueJoinTheNotAvailableGroup)
             SCOPED_TRACE (juce::String (c.name) + (lastComesLater ? ", last device added later" : ""));
             zvktest::ScopedConfigFolder caseFolder;
             DeviceTree tree (dialogs);
-            auto& term = tree.getSortTerms().getTerm (0);
+            DeviceDisplay deviceDisplay (tree, dialogs);
+            auto& term = deviceDisplay.getSortTerms().getTerm (0);
 
             for (size_t i = 0; i < c.devices.size(); ++i)
             {
@@ -596,12 +616,12 @@ TEST_F (SortTermsTest, DevicesWithAnEmptyValueJoinTheNotAvailableGroup)
             if (c.switchedOff != nullptr)
                 term.setFilterEnabled (entryIndex (term, c.switchedOff), false);
 
-            settle (tree);
+            settle (deviceDisplay);
 
             auto names = entryNames (term);
             EXPECT_EQ (names.joinIntoString ("|"), juce::String (c.entries));
             EXPECT_FALSE (names.contains ("")) << "an entry without a name";
-            EXPECT_EQ (describe (tree.getDisplayTree()), juce::String (c.display));
+            EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), juce::String (c.display));
         }
     }
 }
@@ -616,10 +636,11 @@ TEST_F (SortTermsTest, AStoredEntryWithoutANameGivesWayToTheNotAvailableGroup)
                                 "</AllSortTerms>");
 
     DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
     addDevice (tree, 1, "One", { { "Location", "Studio A" } });
     addDevice (tree, 2, "Blank", { { "Location", "" } });
-    settle (tree);
+    settle (deviceDisplay);
 
-    EXPECT_EQ (entryNames (tree.getSortTerms().getTerm (0)).joinIntoString ("|"), "Studio A|N/A");
-    EXPECT_EQ (describe (tree.getDisplayTree()), "Studio A{One},N/A{Blank}");
+    EXPECT_EQ (entryNames (deviceDisplay.getSortTerms().getTerm (0)).joinIntoString ("|"), "Studio A|N/A");
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Studio A{One},N/A{Blank}");
 }

@@ -11,7 +11,7 @@
 #include "view/DeviceViewEditor.h"
 #include "view/DeviceViewNotice.h"
 #include "view/SortDialog.h"
-#include "registry/SortTerms.h"
+#include "view/SortTerms.h"
 
 #include <cstdlib>
 

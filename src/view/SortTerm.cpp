@@ -1,8 +1,8 @@
-#include "registry/SortTerm.h"
+#include "view/SortTerm.h"
 
 #include "registry/DeviceIds.h"
-#include "registry/GroupComparator.h"
-#include "registry/SortTerms.h"
+#include "view/GroupComparator.h"
+#include "view/SortTerms.h"
 
 #include <optional>
 #include <set>

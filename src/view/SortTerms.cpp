@@ -1,4 +1,4 @@
-#include "registry/SortTerms.h"
+#include "view/SortTerms.h"
 
 #include "registry/DeviceIds.h"
 #include "registry/NodeHelpers.h"

@@ -1,4 +1,4 @@
-#include "registry/AlarmRows.h"
+#include "view/AlarmRows.h"
 
 #include "comms/W9Device.h"
 #include "registry/DeviceIds.h"

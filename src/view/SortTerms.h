@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/SortTerm.h"
+#include "view/SortTerm.h"
 
 #include <array>
 #include <memory>
@@ -8,7 +8,7 @@
 class UserDialogs;
 
 /** The three sort terms that group and filter the display tree, and their file
-    "/ZVK Remote/SortTree.xml". Owned by the registry.
+    "/ZVK Remote/SortTree.xml". Owned by the device display.
 */
 class SortTerms
 {

@@ -1,8 +1,8 @@
-#include "registry/DisplayTreeBuilder.h"
+#include "view/DisplayTreeBuilder.h"
 
 #include "registry/DeviceIds.h"
-#include "registry/GroupComparator.h"
-#include "registry/SortTerms.h"
+#include "view/GroupComparator.h"
+#include "view/SortTerms.h"
 
 #include <unordered_map>
 

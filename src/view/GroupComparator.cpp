@@ -1,4 +1,4 @@
-#include "registry/GroupComparator.h"
+#include "view/GroupComparator.h"
 
 #include "registry/DeviceIds.h"
 
