@@ -4,26 +4,24 @@
 #include "comms/W9DeviceListener.h"
 #include "comms/ZVKDevice.h"
 #include "comms/ZVKDeviceListener.h"
+#include "registry/AnswerPipeline.h"
 #include "registry/DeviceFlows.h"
 #include "registry/DeviceIds.h"
+#include "registry/DeviceMap.h"
 #include "registry/DeviceReconnector.h"
 #include "registry/DeviceWorkers.h"
-#include "registry/DiscoveryProbes.h"
+#include "registry/DeviceDiscovery.h"
 #include "registry/EventLog.h"
-#include "registry/PendingAlarms.h"
+#include "registry/NodeEdits.h"
 #include "registry/RegistrySettings.h"
-#include "registry/UdpDiscovery.h"
+#include "registry/Supervision.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+class AlarmRecorder;
 class DevicePropertyEdits;
-class TreeFileSaver;
+class KnownDeviceFile;
 class UserDialogs;
 
 /** The registry: the program's single model of every device ever seen.
@@ -35,17 +33,25 @@ class UserDialogs;
     firmware updates and configuration files go to the flows its options make (DeviceFlows);
     its settings come in as values (RegistrySettings).
 
+    It is the composition of owned parts with one job each: the device objects (DeviceMap),
+    the known-device file (KnownDeviceFile), the way of an answer from discovery, a reconnect
+    or "Add Device" to a device ready to be filed (AnswerPipeline), the supervision poll
+    (Supervision), background reconnects (DeviceReconnector), W9 alarms (AlarmRecorder), the
+    discovery socket and the answers it hands on (UdpDiscovery, DiscoveryProbes), property
+    writes (DevicePropertyEdits) and a view's edits of its copies (NodeEdits), the workers and
+    the event log. The registry itself files
+    devices, takes a view's edits and tells its listeners.
+
     Discovery answers, background reconnects and the supervision poll talk to the devices on
-    the registry's workers; their results reach the trees on the message thread. Each device
+    the registry's workers; their results reach the tree on the message thread. Each device
     has one probe or connect at a time, and one poll at a time, which skips a round while
     someone else is talking to the device.
 */
 class DeviceTree : private juce::ValueTree::Listener,
                    private juce::MultiTimer,
                    private ZVKDeviceListener,
-                   private W9DeviceListener,
-                   private UdpRxListener,
-                   private DeviceChangeDetectorListener
+                   private DeviceChangeDetectorListener,
+                   private AnswerPipeline::Filer
 {
 public:
     /** Where the registry finds its devices. Tests use loopback and ephemeral ports. */
@@ -85,15 +91,9 @@ public:
 
     enum TimerIds
     {
-        saveTimer = 0,
-        discoveryTimer = 2,
         supervisionTimer = 3,
-        reconnectTimer = 4,
-        filingTimer = 5
+        reconnectTimer = 4
     };
-
-    /** Arrivals in a burst are filed together at most once in this time. */
-    static constexpr int filingIntervalMs = 50;
 
     static inline const juce::String knownDeviceFile { "/ZVK Remote/ZVKRemote.xml" };
 
@@ -109,19 +109,19 @@ public:
     const Options& getOptions() const noexcept { return options; }
 
     /** The device object for a MAC text, or null. */
-    ZVKDevice* getDevice (const juce::String& macAddress) const;
+    ZVKDevice* getDevice (const juce::String& macAddress) const { return devices.get (macAddress); }
 
     /** The same, shared: a job on the workers keeps the object alive with it until the job's
         completion has run on the message thread.
     */
-    std::shared_ptr<ZVKDevice> getSharedDevice (const juce::String& macAddress) const;
+    std::shared_ptr<ZVKDevice> getSharedDevice (const juce::String& macAddress) const { return devices.getShared (macAddress); }
 
     /** Files a device that has come online; the registry takes ownership. */
     void addDevice (ZVKDevice* device);
 
+    /** Saves the known devices once no further change has come for half a second. */
     void scheduleSave();
     void saveDevices();
-    void loadDevices();
     void resetDevices();
 
     //==============================================================================
@@ -130,23 +130,26 @@ public:
         thread. Discovery answers and devices added by address make the same choices on the
         workers (handleAnswer, connectAddedDevice).
     */
-    bool connectDevice (const juce::String& ipAddress, const juce::String& macAddress, const juce::String& modelCode);
+    bool connectDevice (const juce::String& ipAddress, const juce::String& macAddress, const juce::String& modelCode)
+    {
+        return answers->connectNow (ipAddress, macAddress, modelCode);
+    }
 
     /** Connects a browser device that answered discovery, or reconnects the one already
         known for mac at that address. Returns false when a new device could not connect.
     */
-    bool connectBrowserDevice (const juce::String& ipAddress, const juce::String& macAddress);
+    bool connectBrowserDevice (const juce::String& ipAddress, const juce::String& macAddress) { return answers->connectBrowserNow (ipAddress, macAddress); }
 
     /** Connects a W9 that answered discovery; a known W9 that is still connected is left alone. */
-    bool connectW9Device (const juce::String& ipAddress, const juce::String& macAddress);
+    bool connectW9Device (const juce::String& ipAddress, const juce::String& macAddress) { return answers->connectW9Now (ipAddress, macAddress); }
 
     /** Reads the device's information, logs its arrival and files it (the registry owns it). */
-    void deviceCameOnline (ZVKDevice* device);
+    void deviceCameOnline (ZVKDevice* device) override;
 
     /** Polls every device and keeps its node's Online_RO current (timer 3). The polls run on
         the workers; a device whose last poll is still running is left out of this round.
     */
-    void superviseDevices();
+    void superviseDevices() { supervision->superviseDevices(); }
 
     /** An answer from mac at ip, from discovery or a reconnect: the model probe and the
         connect run on the workers, then the device is filed as connectDevice would. While
@@ -154,8 +157,10 @@ public:
         finished, if given, is called on the message thread when the handling has ended.
         The answer of a device that has no object yet goes in the workers' discovery lane.
     */
-    void handleAnswer (const juce::String& ipAddress, const juce::String& macAddress,
-                       std::function<void()> finished = {});
+    void handleAnswer (const juce::String& ipAddress, const juce::String& macAddress, std::function<void()> finished = {})
+    {
+        answers->handleAnswer (ipAddress, macAddress, std::move (finished));
+    }
 
     /** Connects a device that the user added by address and that answered with mac and
         modelCode, as connectDevice would, with the exchanges on the workers. done runs on the
@@ -164,18 +169,21 @@ public:
         done is told true at once.
     */
     void connectAddedDevice (const juce::String& ipAddress, const juce::String& macAddress,
-                             const juce::String& modelCode, std::function<void (bool connected)> done);
+                             const juce::String& modelCode, std::function<void (bool connected)> done)
+    {
+        answers->connectAddedDevice (ipAddress, macAddress, modelCode, std::move (done));
+    }
 
     /** True while an answer of this MAC text is being probed or its device connected. */
-    bool isHandlingAnswer (const juce::String& macAddress) const { return answersInHand.count (macAddress) != 0; }
+    bool isHandlingAnswer (const juce::String& macAddress) const { return answers->isHandlingAnswer (macAddress); }
 
-    /** True while arrivals wait for the rest of filingIntervalMs to be filed. */
-    bool isFilingPending() const noexcept { return isTimerRunning (filingTimer); }
+    /** True while arrivals wait to be filed together with the rest of their burst. */
+    bool isFilingPending() const noexcept { return answers->isFilingPending(); }
 
     /** Whether a view shows the device online: it has a device object and its last poll, if
         any since it was filed, was answered.
     */
-    bool isShownOnline (const juce::String& macAddress) const;
+    bool isShownOnline (const juce::String& macAddress) const { return supervision->isShownOnline (macAddress); }
 
     /** A view changed property on its copy of a device's node (or on its root): the registry
         takes the copy's properties into its own node (all but NodeSelected_RO and
@@ -183,14 +191,14 @@ public:
         or saving configurations, a firmware update), sends an edit of an editable property to
         the device, and saves. Writes it makes in answer land on the copy.
     */
-    void takeEdit (juce::ValueTree& shownNode, const juce::Identifier& property);
+    void takeEdit (juce::ValueTree& shownNode, const juce::Identifier& property) { nodeEdits->takeEdit (shownNode, property); }
 
     DeviceWorkers& getWorkers() noexcept { return *workers; }
     DeviceReconnector& getReconnector() noexcept { return *reconnector; }
     DevicePropertyEdits& getPropertyEdits() noexcept { return *propertyEdits; }
 
     /** The answers discovery hands on from devices not known yet, and what a flood dropped. */
-    DiscoveryProbes& getDiscoveryProbes() noexcept { return *discoveryProbes; }
+    DiscoveryProbes& getDiscoveryProbes() noexcept { return discovery->getProbes(); }
 
     //==============================================================================
     juce::ValueTree findDeviceNode (const juce::String& macAddress) const;
@@ -200,12 +208,12 @@ public:
     */
     static juce::Array<juce::Identifier>& editableProperties();
 
-    bool isBroadcastEnabled() const noexcept { return broadcastEnabled; }
+    bool isBroadcastEnabled() const noexcept { return discovery->isBroadcastEnabled(); }
 
     /** Acts on changed settings: discovery pauses while "Do UDP Broadcast" is off, and
         switched on it searches at once (the user has just asked for devices).
     */
-    void applySettings (const RegistrySettings& newSettings);
+    void applySettings (const RegistrySettings& newSettings) { discovery->setBroadcastEnabled (newSettings.doUdpBroadcast); }
 
     /** Asks the user whether to forget every known device, and does so if told yes. */
     void askToResetDevices();
@@ -213,10 +221,10 @@ public:
     /** Sends the discovery request now (on every interface, as the first one went), unless
         "Do UDP Broadcast" is off. Returns whether it went out.
     */
-    bool searchAgain();
+    bool searchAgain() { return discovery->searchAgain(); }
 
     /** The discovery socket, or null. */
-    UdpDiscovery* getDiscovery() const noexcept { return discovery.get(); }
+    UdpDiscovery* getDiscovery() const noexcept { return discovery->getSocket(); }
 
     EventLog& getEventLog() noexcept { return eventLog; }
     DeviceChangeDetector& getDeviceChangeDetector() noexcept { return deviceChangeDetector; }
@@ -225,127 +233,60 @@ public:
     DeviceFlows* getFlows() noexcept { return flows.get(); }
 
     /** The map's owner of this object, or null when it is not filed. */
-    std::shared_ptr<ZVKDevice> owningPointerFor (ZVKDevice* device) const;
+    std::shared_ptr<ZVKDevice> owningPointerFor (ZVKDevice* device) const { return devices.owningPointerFor (device); }
 
     /** How many times the known-device file was written; lets tests see the debounce. */
     int getNumSaves() const noexcept;
 
     /** The file moved aside at start-up because it could not be read, if any. */
-    juce::File getUnreadableFileKept() const { return unreadableFileKept; }
+    juce::File getUnreadableFileKept() const;
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void timerCallback (int timerID) override;
-    void udpPacketReceived (const juce::uint8* data, int length, const juce::uint8* senderAddress) override;
     void devicesChanged() override;
+    void commsError (ZVKDevice*) override {}
 
-    template <class EthernetDevice>
-    bool connectNewDevice (const juce::String& ipAddress, const juce::String& macAddress);
-
-    /** The connect step of handleAnswer, once the probe has given the model code; a new
-        device is connected in the given lane.
-    */
-    void connectAnswer (const juce::String& ipAddress, const juce::String& macAddress, const juce::String& modelCode,
-                        std::function<void()> finished, DeviceWorkers::Lane lane = DeviceWorkers::Lane::device);
-
-    template <class EthernetDevice>
-    void connectNewDeviceOnWorker (const juce::String& ipAddress, const juce::String& macAddress,
-                                   std::function<void()> finished, DeviceWorkers::Lane lane);
-
-    void reconnectOnWorker (std::shared_ptr<ZVKDevice> device, const juce::String& macAddress, std::function<void()> finished);
-    void pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered);
-
-    /** W9 alarms met off the message thread wait in pendingAlarms until it logs them. */
-    void logAlarm (W9Device& device, const juce::String& message, int level);
-    void logPendingAlarms (bool showOnRows = true);
-
-    /** Says a discovery flood's dropping on standard error and in the event log. */
-    void sayAboutDiscovery (const juce::String& ipAddress, const juce::String& text, bool isFault);
-
-    /** Hands the answers the discovery socket had to drop to discoveryProbes' count. */
-    void countSocketDrops (juce::uint32 nowMs);
+    void fileNow (const std::shared_ptr<ZVKDevice>& device) override;
+    void fileTogether (const std::vector<std::shared_ptr<ZVKDevice>>& devices) override;
 
     /** Logs the arrival of a device whose information was read, and files it. */
     void fileArrival (const std::shared_ptr<ZVKDevice>& device, bool inBatch = false);
 
-    /** A device connected and read by a worker: filed with the next burst of arrivals. */
-    void arrivedOnWorker (const std::shared_ptr<ZVKDevice>& device);
-
     /** Files a device object under its MAC text (the registry's part of addDevice). */
     void fileDevice (const std::shared_ptr<ZVKDevice>& device, bool inBatch = false);
 
-    /** Filing now, or once filingIntervalMs have passed since the last. */
-    void requestFiling();
-
-    /** Files the waiting arrivals together, if any. */
-    void fileWaitingArrivals();
+    /** Writes the device's values on its node; a new device gets a node. */
+    void writeNode (ZVKDevice& device);
 
     /** Shows on a W9's node whether it waits in its update mode. */
     void showUpdateState (ZVKDevice& device);
 
-    /** Tells the listeners what they have to show anew. */
     template <typename Callback>
     void tellListeners (Callback&& callback);
 
-    void answerHandled (const juce::String& macAddress, const std::function<void()>& finished);
-
-    /** One background attempt of the reconnector at a node's stored address. */
-    void reconnect (const juce::String& ipAddress, const juce::String& nodeMacAddress);
-
-    void commsError (ZVKDevice*) override {}
-    void psuStateChanged (W9Device* device, int supplyIndex, bool on) override;
-    void videoReferenceChanged (W9Device* device, bool locked) override;
-    void audioSyncChanged (W9Device* device, bool locked) override;
-
-    void takeNodeProperties (const juce::ValueTree& node, juce::ValueTree& deviceNode);
-    void actOnRequest (juce::ValueTree& node, const juce::Identifier& property, ZVKDevice& device);
 
     //==============================================================================
     UserDialogs& dialogs;
     const Options options;
 
-    bool saveDue = false;
     juce::ValueTree registryTree { DeviceIds::Devices };
     juce::Array<Listener*> listeners;
-    // Shared with the jobs under way on a device, which keep it alive until their completions
-    // have run; it dies on the message thread.
-    std::map<juce::String, std::shared_ptr<ZVKDevice>> devices;
-    std::set<juce::String> answersInHand;
-
-    /** Where a device's polls stand: one running, its last answer, and what its node shows. */
-    struct PollState
-    {
-        enum Answer
-        {
-            unknown,   // not polled since it was filed
-            answered,
-            silent
-        };
-
-        bool inHand = false;
-        Answer answer = unknown;
-        Answer shown = unknown;
-    };
-
-    std::unordered_map<const ZVKDevice*, PollState> polls;
-    double lastFilingMs = 0;
-    std::vector<std::shared_ptr<ZVKDevice>> waitingArrivals;
+    DeviceMap devices;
     bool filing = false;
 
-    PendingAlarms pendingAlarms;
-    std::unique_ptr<DeviceReconnector> reconnector;
     std::unique_ptr<DeviceWorkers> workers { std::make_unique<DeviceWorkers>() };
     DeviceChangeDetector deviceChangeDetector;
     EventLog eventLog { dialogs };
+    std::unique_ptr<KnownDeviceFile> knownDevices;
+    std::unique_ptr<Supervision> supervision;
+    std::unique_ptr<AlarmRecorder> alarms;
+    std::unique_ptr<AnswerPipeline> answers;
+    std::unique_ptr<DeviceReconnector> reconnector;
     std::unique_ptr<DeviceFlows> flows;
     std::unique_ptr<DevicePropertyEdits> propertyEdits;
-    std::unique_ptr<DiscoveryProbes> discoveryProbes;
-    int socketDropsCounted = 0;
-    bool broadcastEnabled = true;
-    std::unique_ptr<UdpDiscovery> discovery;
-
-    std::unique_ptr<TreeFileSaver> saver;
-    juce::File unreadableFileKept;
+    std::unique_ptr<NodeEdits> nodeEdits;
+    std::unique_ptr<DeviceDiscovery> discovery;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DeviceTree)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceTree)

@@ -302,6 +302,29 @@ TEST_F (SupervisionTest, DeviceThatStopsAnsweringIsOfflineWithinOneTickAndComesB
     }
 }
 
+TEST_F (SupervisionTest, ADeviceKnownFromTheFileIsTriedAtItsStoredAddressAfterARestart)
+{
+    addDevice ("browser", 12, "name=Other Subnet");
+    start();
+    ASSERT_TRUE (waitOnline ({ 12 }));
+    closeRegistry();
+
+    // Started again with broadcast off, as on a network where the device cannot hear it: only
+    // the background reconnect of the stored node can find it.
+    DeviceTree::Options o;
+    o.devicePort = tcpPort;
+    o.discoveryPort = udpPort;
+    o.broadcastAddress = address (50);
+    o.settings.doUdpBroadcast = false;
+    tree = std::make_unique<DeviceTree> (dialogs, o);
+    registryMade();
+
+    ASSERT_TRUE (node (12).isValid());
+    EXPECT_FALSE (isOnline (12));
+    EXPECT_TRUE (zvktest::pumpUntil ([&] { return isOnline (12); }, 8000));
+    EXPECT_EQ (count (mac (12), "Came online"), 2);
+}
+
 TEST_F (SupervisionTest, DeviceThatFallsSilentIsLoggedOfflineOnceAndOnlineAgainWhenItReturns)
 {
     // A device that refuses its connection and one that keeps it but stops answering.

@@ -1,0 +1,126 @@
+#include "registry/Supervision.h"
+
+#include "comms/ZVKDevice.h"
+#include "registry/DeviceIds.h"
+#include "registry/DeviceMap.h"
+#include "registry/DeviceWorkers.h"
+#include "registry/EventLog.h"
+
+#include <vector>
+
+using namespace DeviceIds;
+
+Supervision::Supervision (DeviceMap& d, DeviceWorkers& w, EventLog& e, NodeFinder finder, std::function<void()> after)
+    : devices (d), workers (w), eventLog (e), findNode (std::move (finder)), afterEachPoll (std::move (after))
+{
+}
+
+void Supervision::superviseDevices()
+{
+    // Listeners of what a poll sets off may change the map: walk a copy.
+    const auto all = devices.all();
+
+    std::vector<DeviceWorkers::Job> round;
+    round.reserve (all.size());
+
+    for (auto& device : all)
+    {
+        // A device that has not answered the last round yet is not asked again.
+        auto& state = polls[device.get()];
+
+        if (state.inHand)
+            continue;
+
+        state.inHand = true;
+
+        round.push_back ([this, device]() -> DeviceWorkers::Completion {
+            bool polled = false, answered = false;
+
+            // Someone else talking to the device (an editor, a transfer, a reconnect) is
+            // not waited for: this round leaves its node as it is.
+            if (const auto lock = device->tryLockExchanges(); lock.owns_lock())
+            {
+                polled = true;
+                answered = device->pollStatus();
+            }
+
+            return [this, device, polled, answered] { pollFinished (device, polled, answered); };
+        });
+    }
+
+    workers.runAll (std::move (round));
+}
+
+void Supervision::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered)
+{
+    auto& state = polls[device.get()];
+    state.inHand = false;
+    afterEachPoll();
+
+    // A device cleared away or replaced meanwhile says nothing about the node.
+    if (devices.owningPointerFor (device.get()) == nullptr)
+    {
+        polls.erase (device.get());
+        return;
+    }
+
+    if (! polled || devices.get (device->getMacAddress()) != device.get())
+        return;
+
+    // Logged once, when it falls silent after answering or being filed; the polls that go
+    // unanswered after that say nothing new. Being filed again starts afresh.
+    if (! answered && state.answer != PollState::silent)
+        eventLog.logEvent (*device, "Went offline", EventLog::fault);
+
+    // Only a change is looked up and shown: with a whole plant online, finding every node
+    // at every round would keep the message thread busy.
+    state.answer = answered ? PollState::answered : PollState::silent;
+
+    if (state.shown == state.answer)
+        return;
+
+    state.shown = state.answer;
+
+    if (auto node = findNode (device->getMacAddress()); node.isValid())
+        node.setProperty (Online_RO, answered, nullptr);
+}
+
+bool Supervision::isShownOnline (const juce::String& macAddress) const
+{
+    auto* device = devices.get (macAddress);
+
+    if (device == nullptr)
+        return false;
+
+    // A device filed for another device's arrival must not show online while silent (and so
+    // keep its background reconnects from ever starting).
+    const auto state = polls.find (device);
+    return state == polls.end() || state->second.answer != PollState::silent;
+}
+
+void Supervision::deviceFiled (const ZVKDevice& device)
+{
+    if (auto state = polls.find (&device); state != polls.end())
+    {
+        state->second.answer = PollState::unknown;
+        state->second.shown = PollState::answered;
+    }
+}
+
+void Supervision::objectGone (const ZVKDevice* device)
+{
+    if (auto state = polls.find (device); state != polls.end() && ! state->second.inHand)
+        polls.erase (state);
+}
+
+void Supervision::forgetAll()
+{
+    for (auto it = polls.begin(); it != polls.end();)
+        it = it->second.inHand ? std::next (it) : polls.erase (it);
+}
+
+void Supervision::nodeShows (const ZVKDevice* device, bool online)
+{
+    if (auto state = polls.find (device); state != polls.end())
+        state->second.shown = online ? PollState::answered : PollState::silent;
+}
