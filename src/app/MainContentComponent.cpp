@@ -84,7 +84,12 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     deviceView->getEditor().setRoot (displayTree);
 
     auto& notice = deviceView->getEditor().getNotice();
-    notice.onShowAll = [this] { deviceDisplay->getSortTerms().showAllValues(); };
+    notice.onShowAll = [this] {
+        deviceView->getEditor().getSearchBox().setText ({}, true);
+        deviceDisplay->getSortTerms().showAllValues();
+    };
+    deviceView->getEditor().onSearch = [this] (const juce::String& text) { deviceDisplay->setSearchText (text); };
+    deviceView->getEditor().onRemoveFromList = [this] (const juce::StringArray& macs) { deviceTree->removeFromList (macs); };
     notice.onAddDevice = [this] { showAddDeviceDialog(); };
     settingsTree = settings->getTree();
     settingsTree.addListener (this);

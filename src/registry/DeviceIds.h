@@ -22,6 +22,10 @@ inline const juce::Identifier MacAddress { "MacAddress" };
 inline const juce::Identifier HardwareVersion { "HardwareVersion" };
 inline const juce::Identifier FirmwareVersion { "FirmwareVersion" };
 
+// When the device last answered ("2026-12-16 15:20:31", local time): kept in the known-device
+// file and shown, never sent to a device
+inline const juce::Identifier LastSeen { "LastSeen" };
+
 // Program-written state and view requests
 inline const juce::Identifier DeviceOpen_RO { "DeviceOpen_RO" };
 inline const juce::Identifier WindowPosition_RO { "WindowPosition_RO" };

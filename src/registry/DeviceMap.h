@@ -36,6 +36,9 @@ public:
 
     void clear() { devices.clear(); }
 
+    /** Lets the object of a MAC text go (jobs under way keep it until they have ended). */
+    void remove (const juce::String& macAddress) { devices.erase (macAddress); }
+
 private:
     std::map<juce::String, std::shared_ptr<ZVKDevice>> devices;
 };

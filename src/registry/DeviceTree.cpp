@@ -334,6 +334,41 @@ void DeviceTree::resetDevices()
     discovery->askAgainSoon();
 }
 
+int DeviceTree::removeFromList (const juce::StringArray& macAddresses)
+{
+    int removed = 0;
+
+    for (const auto& mac : macAddresses)
+    {
+        auto node = findDeviceNode (mac);
+        auto* device = devices.get (mac);
+
+        // Only what is away: a device online, or one taking firmware, stays.
+        if (! node.isValid() || (bool) node[Online_RO] || (device != nullptr && device->isUpdating))
+            continue;
+
+        eventLog.logEvent ({ node.getType().toString(), mac, node[IPAddress].toString(), node[DeviceName].toString(),
+                             "Removed from the list", EventLog::ordinary });
+
+        if (device != nullptr)
+        {
+            supervision->objectGone (device);
+            devices.remove (mac);
+        }
+
+        registryTree.removeChild (node, nullptr);
+        ++removed;
+    }
+
+    if (removed > 0)
+    {
+        scheduleSave();
+        tellListeners ([] (Listener& l) { l.devicesRemoved(); });
+    }
+
+    return removed;
+}
+
 void DeviceTree::askToResetDevices()
 {
     juce::WeakReference<DeviceTree> self (this);

@@ -85,6 +85,9 @@ public:
         /** Every known device was forgotten. */
         virtual void devicesCleared() {}
 
+        /** Devices were taken off the list (removeFromList). */
+        virtual void devicesRemoved() {}
+
         /** A W9's alarms came or went. */
         virtual void alarmsChanged (const W9Device& device) { juce::ignoreUnused (device); }
     };
@@ -217,6 +220,13 @@ public:
 
     /** Asks the user whether to forget every known device, and does so if told yes. */
     void askToResetDevices();
+
+    /** Forgets the devices of these MAC texts that are offline now and take no firmware:
+        their nodes go from the list and the known-device file, their objects with them, and
+        each is logged "Removed from the list". One that answers again later is found again.
+        Returns how many went.
+    */
+    int removeFromList (const juce::StringArray& macAddresses);
 
     /** Sends the discovery request now (on every interface, as the first one went), unless
         "Do UDP Broadcast" is off. Returns whether it went out.

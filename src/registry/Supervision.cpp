@@ -73,16 +73,43 @@ void Supervision::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool p
         eventLog.logEvent (*device, "Went offline", EventLog::fault);
 
     // Only a change is looked up and shown: with a whole plant online, finding every node
-    // at every round would keep the message thread busy.
+    // at every round would keep the message thread busy. So is the last answer's time: once
+    // in each minute of the clock while it answers (every device in the same round, so that
+    // the known-device file is written once a minute, not once per device), and as it falls
+    // silent.
     state.answer = answered ? PollState::answered : PollState::silent;
+    const auto now = juce::Time::currentTimeMillis();
 
-    if (state.shown == state.answer)
+    if (answered)
+        state.lastAnswerMs = now;
+
+    const bool lastSeenDue = answered ? now / lastSeenIntervalMs != state.lastShownAnswerMs / lastSeenIntervalMs
+                                      : state.lastAnswerMs > state.lastShownAnswerMs;
+
+    if (state.shown == state.answer && ! lastSeenDue)
         return;
 
-    state.shown = state.answer;
+    auto node = findNode (device->getMacAddress());
 
-    if (auto node = findNode (device->getMacAddress()); node.isValid())
+    if (! node.isValid())
+        return;
+
+    if (lastSeenDue)
+    {
+        state.lastShownAnswerMs = state.lastAnswerMs;
+        node.setProperty (LastSeen, lastSeenText (juce::Time (state.lastAnswerMs)), nullptr);
+    }
+
+    if (state.shown != state.answer)
+    {
+        state.shown = state.answer;
         node.setProperty (Online_RO, answered, nullptr);
+    }
+}
+
+juce::String Supervision::lastSeenText (juce::Time time)
+{
+    return time.formatted ("%Y-%m-%d %H:%M:%S");
 }
 
 bool Supervision::isShownOnline (const juce::String& macAddress) const

@@ -42,6 +42,14 @@ public:
     /** The device's node now shows it online or not, whoever set it. */
     void nodeShows (const ZVKDevice* device, bool online);
 
+    /** A device online writes its last answer's time on its node once in each such spell of
+        the clock (a minute); the time of its last answer is written when it goes silent.
+    */
+    static constexpr juce::int64 lastSeenIntervalMs = 60000;
+
+    /** The time as a node's LastSeen holds it. */
+    static juce::String lastSeenText (juce::Time time);
+
 private:
     void pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered);
 
@@ -58,6 +66,9 @@ private:
         bool inHand = false;
         Answer answer = unknown;
         Answer shown = unknown;
+
+        // When it last answered, and when that was last written on its node (ms since 1970).
+        juce::int64 lastAnswerMs = 0, lastShownAnswerMs = 0;
     };
 
     DeviceMap& devices;

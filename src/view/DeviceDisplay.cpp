@@ -50,6 +50,31 @@ juce::ValueTree DeviceDisplay::findDisplayNode (const juce::String& macAddress) 
 }
 
 //==============================================================================
+void DeviceDisplay::setSearchText (const juce::String& text)
+{
+    if (text == searchText)
+        return;
+
+    searchText = text;
+    searchWords = juce::StringArray::fromTokens (text.toLowerCase(), " \t", "");
+    searchWords.removeEmptyStrings();
+    rebuildDisplayTree();
+}
+
+bool DeviceDisplay::matchesSearch (const juce::ValueTree& device) const
+{
+    if (searchWords.isEmpty())
+        return true;
+
+    const auto text = (device[DeviceName].toString() + "\n" + device[IPAddress].toString() + "\n" + device[MacAddress].toString()).toLowerCase();
+
+    for (const auto& word : searchWords)
+        if (! text.contains (word))
+            return false;
+
+    return true;
+}
+
 void DeviceDisplay::rebuildDisplayTree()
 {
     // A rebuild asked for earlier is answered by this one.
@@ -66,8 +91,10 @@ void DeviceDisplay::rebuildDisplayTree()
 
     shownNodes.clear();
 
-    DisplayTreeBuilder builder (registryTree, sortTerms, groupComparator,
-                                [this] (const juce::String& mac) { return registry.isShownOnline (mac); });
+    DisplayTreeBuilder builder (
+        registryTree, sortTerms, groupComparator,
+        [this] (const juce::String& mac) { return registry.isShownOnline (mac); },
+        [this] (const juce::ValueTree& device) { return matchesSearch (device); });
     builder.rebuild (displayTree);
 
     std::function<void (const juce::ValueTree&)> index = [&] (const juce::ValueTree& node) {
@@ -129,6 +156,13 @@ void DeviceDisplay::devicesCleared()
     rebuildDisplayTree();
 }
 
+void DeviceDisplay::devicesRemoved()
+{
+    // The values only removed devices had leave the sort terms' lists.
+    sortTerms.setDeviceTree (registryTree);
+    rebuildDisplayTree();
+}
+
 void DeviceDisplay::alarmsChanged (const W9Device& device)
 {
     AlarmRows::show (device, displayTree);
@@ -177,6 +211,13 @@ void DeviceDisplay::follow (const juce::ValueTree& registryNode, const juce::Ide
         return;
 
     auto shown = findDisplayNode (registryNode[MacAddress].toString());
+
+    // A new name or address can take a device into the search or out of it.
+    if (! searchWords.isEmpty() && (property == DeviceName || property == IPAddress) && matchesSearch (registryNode) != shown.isValid())
+    {
+        requestRebuild();
+        return;
+    }
 
     if (! shown.isValid())
         return;

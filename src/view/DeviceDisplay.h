@@ -50,12 +50,22 @@ public:
     /** Remakes the display tree from the registry tree now. */
     void rebuildDisplayTree();
 
+    /** Shows only the devices whose name, address or MAC text holds every word of text (in
+        any case); an empty text shows every device the sort terms let through.
+    */
+    void setSearchText (const juce::String& text);
+    juce::String getSearchText() const { return searchText; }
+
+    /** True for a registry device node that the search text lets through. */
+    bool matchesSearch (const juce::ValueTree& device) const;
+
     /** True while a rebuild waits for the rest of rebuildIntervalMs. */
     bool isRebuildPending() const noexcept { return isTimerRunning(); }
 
 private:
     void devicesFiled() override;
     void devicesCleared() override;
+    void devicesRemoved() override;
     void alarmsChanged (const W9Device& device) override;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -86,6 +96,9 @@ private:
 
     /** The shown copies by MAC text, as the last rebuild made them. */
     std::unordered_map<juce::String, juce::ValueTree> shownNodes;
+
+    juce::String searchText;
+    juce::StringArray searchWords;   // in lower case
 
     double lastRebuildMs = 0;
     bool listeningToDisplayTree = false;

@@ -17,6 +17,16 @@ DeviceView::Editor::Editor (UserDialogs& d, MenuPresenter& m)
 
     setSize (1000, 700);
 
+    searchBox.setTextToShowWhenEmpty ("Search by name, address or MAC", juce::Colours::grey);
+    searchBox.setTooltip ("Shows only the devices whose name, address or MAC holds every word typed; Escape clears it");
+    searchBox.onTextChange = [this] {
+        if (onSearch != nullptr)
+            onSearch (searchBox.getText());
+    };
+    searchBox.onEscapeKey = [this] { searchBox.setText ({}, true); };
+    searchBox.onReturnKey = [this] { treeView.grabKeyboardFocus(); };
+
+    addAndMakeVisible (searchBox);
     addAndMakeVisible (treeView);
     addAndMakeVisible (resizerBar);
     addAndMakeVisible (*propertyEditor);
@@ -82,6 +92,11 @@ void DeviceView::Editor::resized()
 {
     juce::Component* children[] = { &treeView, &resizerBar, propertyEditor.get() };
     layout.layOutComponents (children, 3, 0, 0, getWidth(), getHeight(), true, true);
+
+    // The search box takes the top of the rows' part.
+    auto rows = treeView.getBounds();
+    searchBox.setBounds (rows.removeFromTop (searchBoxHeight).reduced (2, 1));
+    treeView.setBounds (rows);
 
     if (notice->getKind() != Notice::Kind::none)
         treeView.setBounds (notice->layOut (treeView.getBounds()));

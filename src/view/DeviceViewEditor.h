@@ -21,6 +21,15 @@ public:
     PropertyEditor& getPropertyEditor() noexcept { return *propertyEditor; }
     Notice& getNotice() noexcept { return *notice; }
 
+    /** The search box above the rows; onSearch is told its text as it is typed. */
+    juce::TextEditor& getSearchBox() noexcept { return searchBox; }
+    std::function<void (const juce::String& text)> onSearch;
+
+    /** Called with the MAC texts of devices the user chose to take off the list. */
+    std::function<void (const juce::StringArray& macAddresses)> onRemoveFromList;
+
+    static constexpr int searchBoxHeight = 24;
+
     /** Lets the notice over the tree count the known devices against the shown ones. */
     void updateNotice (const juce::ValueTree& registryTree, bool discoveryOn);
     Item* getRootItem() const noexcept { return rootItem.get(); }
@@ -35,6 +44,7 @@ private:
     MenuPresenter& menus;
 
     juce::ValueTree root;
+    juce::TextEditor searchBox;
     juce::TreeView treeView;
     std::unique_ptr<PropertyEditor> propertyEditor;
     std::unique_ptr<Notice> notice;

@@ -30,7 +30,8 @@ enum MenuItems
     updateFirmwareItem = 1,
     loadConfigurationItem = 2,
     saveConfigurationItem = 3,
-    clearUpdateFailedItem = 4
+    clearUpdateFailedItem = 4,
+    removeFromListItem = 5
 };
 
 bool isBusy (const juce::ValueTree& node)
@@ -91,6 +92,9 @@ void requestOnDevices (juce::ValueTree root, const juce::StringArray& macAddress
 
             case clearUpdateFailedItem:
                 device.removeProperty (DeviceUpdateFailed_RO, nullptr);
+                break;
+
+            case removeFromListItem:   // asked first, then done by the registry
                 break;
         }
     }
@@ -471,8 +475,9 @@ void DeviceView::Item::mouseDown (const juce::MouseEvent& e)
 
 void DeviceView::Item::itemClicked (const juce::MouseEvent& e)
 {
-    // A failed update's mark can be dealt with while the device is away.
-    if (((bool) node[Online_RO] || (bool) node[DeviceUpdateFailed_RO]) && ! busy && e.mods.isRightButtonDown())
+    // A failed update's mark can be dealt with while the device is away, and a device that is
+    // away can be taken off the list.
+    if (((bool) node[Online_RO] || (bool) node[DeviceUpdateFailed_RO] || isDeviceNode (node)) && ! busy && e.mods.isRightButtonDown())
         showContextMenu();
 }
 
@@ -505,6 +510,13 @@ void DeviceView::Item::showContextMenu()
 
     if (anyFailed && isDeviceNode (node))
         menu.addItem (clearUpdateFailedItem, "Clear Update Failed Mark");
+
+    const bool allAway = isDeviceNode (node) && ! (bool) node[Online_RO] && ! selection.isEmpty() && std::all_of (selection.begin(), selection.end(), [] (const Item* item) {
+                             return isDeviceNode (item->node) && ! (bool) item->node[Online_RO] && ! item->node.hasProperty (DeviceUpdateProgress_RO);
+                         });
+
+    if (allAway)
+        menu.addItem (removeFromListItem, "Remove From List");
 
     if (menu.getNumItems() == 0)
         return;
@@ -559,9 +571,34 @@ void DeviceView::Item::showContextMenu()
                     requestOnDevices (editor->getRoot(), chosen, clearUpdateFailedItem);
                 break;
 
+            case removeFromListItem:
+                if (editor != nullptr)
+                    askToRemove (*editor, chosen);
+                break;
+
             default: break;
         }
     });
+}
+
+void DeviceView::Item::askToRemove (Editor& editor, const juce::StringArray& macs)
+{
+    juce::StringArray names;
+
+    for (const auto& mac : macs)
+        if (auto n = findDeviceNode (editor.getRoot(), mac); n.isValid())
+            names.add (n[DeviceName].toString().isNotEmpty() ? n[DeviceName].toString() : n[IPAddress].toString());
+
+    const auto what = names.size() == 1 ? names[0] : juce::String (names.size()) + " devices (" + names.joinIntoString (", ") + ")";
+    juce::Component::SafePointer<Editor> safe (&editor);
+
+    // "Keep" is the answer Return and Escape give.
+    editor.getDialogs().askTwoButtons ("ZVK Remote",
+                                       "Remove " + what + " from the list? A device that answers later is found again.",
+                                       "Remove", "Keep", [safe, macs] (bool remove) {
+                                           if (remove && safe != nullptr && safe->onRemoveFromList != nullptr)
+                                               safe->onRemoveFromList (macs);
+                                       });
 }
 
 //==============================================================================

@@ -129,6 +129,9 @@ private:
     void refreshProperties();
     void spreadMergedEdit();
     void showContextMenu();
+
+    /** Asks whether to take these devices off the list, and asks the editor to if told yes. */
+    static void askToRemove (Editor& editor, const juce::StringArray& macAddresses);
     void requestFirmwareUpdate();
     void requestConfigurationLoad();
 

@@ -46,8 +46,8 @@ struct DisplayTreeBuilder::Group
 
 //==============================================================================
 DisplayTreeBuilder::DisplayTreeBuilder (const juce::ValueTree& registry, SortTerms& t,
-                                        GroupComparator& c, ConnectedTest connected)
-    : registryTree (registry), terms (t), comparator (c), isConnected (std::move (connected))
+                                        GroupComparator& c, ConnectedTest connected, ShownTest shown)
+    : registryTree (registry), terms (t), comparator (c), isConnected (std::move (connected)), passes (std::move (shown))
 {
 }
 
@@ -119,6 +119,9 @@ void DisplayTreeBuilder::populateGroups (juce::ValueTree& node)
 
     for (auto device : registryTree)
     {
+        if (passes != nullptr && ! passes (device))
+            continue;
+
         auto* group = &top;
 
         for (const auto& level : levels)

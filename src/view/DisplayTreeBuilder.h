@@ -26,8 +26,11 @@ public:
     /** Whether the registry holds a device object for a MAC text. */
     using ConnectedTest = std::function<bool (const juce::String& macAddress)>;
 
+    /** Whether a registry device passes a filter of the view's own (the search box). */
+    using ShownTest = std::function<bool (const juce::ValueTree& device)>;
+
     DisplayTreeBuilder (const juce::ValueTree& registryTree, SortTerms& terms,
-                        GroupComparator& comparator, ConnectedTest isConnected);
+                        GroupComparator& comparator, ConnectedTest isConnected, ShownTest passes = {});
     ~DisplayTreeBuilder();
 
     /** Empties the display root and refills it (its own properties are the caller's).
@@ -66,6 +69,7 @@ private:
     SortTerms& terms;
     GroupComparator& comparator;
     ConnectedTest isConnected;
+    ShownTest passes;
     std::vector<Level> levels;
     std::unordered_set<juce::String> selectedDevices;
 

@@ -41,7 +41,7 @@ void SortTerms::collectPropertyNames()
     std::function<void (const juce::ValueTree&)> visit = [&] (const juce::ValueTree& node) {
         if ((bool) node[Online_RO])
             for (int i = 0; i < node.getNumProperties(); ++i)
-                if (const auto name = node.getPropertyName (i); isUserProperty (name))
+                if (const auto name = node.getPropertyName (i); isUserProperty (name) && name != LastSeen)
                     names.insert (name.toString());
 
         for (const auto& child : node)

@@ -1058,3 +1058,99 @@ TEST_F (SupervisionTest, QuittingWhileFiftyConnectsHangTakesUnderTwoSeconds)
 
     ::close (listener);
 }
+
+TEST_F (SupervisionTest, LastSeenIsTheLastAnswersTimeKeptInTheFileAndNeverOfferedForGrouping)
+{
+    addDevice ("browser", 11, "name=Rack Left");
+    addDevice ("w9", 12);
+    start();
+    ASSERT_TRUE (waitOnline ({ 11, 12 }));
+
+    // "2026-12-16 15:20:31", local time, as milliseconds.
+    const auto msOf = [] (const juce::String& text) {
+        const auto parts = juce::StringArray::fromTokens (text, " -:", "");
+        return parts.size() != 6 ? (juce::int64) 0
+                                 : juce::Time (parts[0].getIntValue(), parts[1].getIntValue() - 1, parts[2].getIntValue(),
+                                               parts[3].getIntValue(), parts[4].getIntValue(), parts[5].getIntValue(), 0, true)
+                                       .toMilliseconds();
+    };
+
+    // Written by the first poll that answers.
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return node (11).hasProperty (LastSeen) && node (12).hasProperty (LastSeen); }, 3000));
+    const auto seenText = node (11)[LastSeen].toString();
+    EXPECT_LE (std::abs (juce::Time::currentTimeMillis() - msOf (seenText)), 5000) << seenText;
+
+    // Silent: offline, with the time of its last answer, which then stays.
+    const auto beforeSilence = juce::Time::currentTimeMillis();
+    command ("fault 0 refuse");
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! isOnline (11); }, 2000));
+    const auto lastSeen = node (11)[LastSeen].toString();
+    const auto lastMs = msOf (lastSeen);
+    EXPECT_LE (lastMs, beforeSilence + 1000) << lastSeen;
+    EXPECT_GE (lastMs, beforeSilence - 2000) << lastSeen;
+    zvktest::pumpFor (1200);
+    EXPECT_EQ (node (11)[LastSeen].toString(), lastSeen);
+
+    // Kept in the known-device file, so a restart still tells how long it has been away.
+    ASSERT_TRUE (zvktest::pumpUntil ([&] {
+        auto stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
+        auto* e = stored != nullptr ? stored->getChildByAttribute ("MacAddress", mac (11)) : nullptr;
+        return e != nullptr && e->getStringAttribute ("LastSeen") == lastSeen && e->getStringAttribute ("Online_RO") == "0";
+    },
+                                     3000));
+
+    // Not a property to group the list by; nor one the device is ever sent.
+    ASSERT_NE (deviceDisplay, nullptr);
+    EXPECT_FALSE (deviceDisplay->getSortTerms().getPropertyNames().contains (LastSeen));
+    EXPECT_FALSE (juce::String (simulator->command ("requests 0 500")).contains ("LastSeen"));
+}
+
+TEST_F (SupervisionTest, RemoveFromListForgetsAnOfflineDeviceEverywhereAndFindsItAgainWhenItAnswers)
+{
+    addDevice ("browser", 11, "name=Rack Left");
+    addDevice ("w9", 12);
+    start();
+    ASSERT_TRUE (waitOnline ({ 11, 12 }));
+
+    // The list grouped by name: one value per device.
+    auto& term = deviceDisplay->getSortTerms().getTerm (0);
+    term.setFilterType (DeviceName, true);
+    const auto values = [&term] {
+        juce::StringArray names;
+        for (int i = 0; i < term.getNumEntries(); ++i)
+            names.add (term.getEntry (i)[Name].toString());
+        return names;
+    };
+    ASSERT_TRUE (values().contains ("Rack Left"));
+
+    // An online device is never removed.
+    EXPECT_EQ (tree->removeFromList ({ mac (11), mac (12) }), 0);
+    EXPECT_TRUE (node (11).isValid() && node (12).isValid());
+
+    command ("fault 0 refuse");
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! isOnline (11); }, 2000));
+
+    EXPECT_EQ (tree->removeFromList ({ mac (11), mac (12) }), 1);
+    EXPECT_FALSE (node (11).isValid());
+    EXPECT_EQ (tree->getDevice (mac (11)), nullptr);
+    EXPECT_TRUE (isOnline (12));
+    EXPECT_FALSE (deviceDisplay->findDisplayNode (mac (11)).isValid());
+    EXPECT_EQ (count (mac (11), "Removed from the list"), 1);
+
+    // Gone from the file, and its values from the sort terms' lists.
+    ASSERT_TRUE (zvktest::pumpUntil ([&] {
+        auto stored = juce::parseXML (config.programFolder().getChildFile ("ZVKRemote.xml"));
+        return stored != nullptr && stored->getChildByAttribute ("MacAddress", mac (11)) == nullptr && stored->getChildByAttribute ("MacAddress", mac (12)) != nullptr;
+    },
+                                     3000));
+    EXPECT_FALSE (values().contains ("Rack Left"));
+    EXPECT_EQ (term.getFilterType(), DeviceName);
+
+    // Nothing tries it again by itself; answering discovery, it is found again.
+    zvktest::pumpFor (1500);
+    EXPECT_FALSE (node (11).isValid());
+    command ("fault 0 none");
+    tree->searchAgain();
+    ASSERT_TRUE (waitOnline ({ 11 }));
+    EXPECT_EQ (count (mac (11), "Came online"), 2);
+}

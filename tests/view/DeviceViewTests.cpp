@@ -571,7 +571,8 @@ TEST_F (DeviceViewTest, EditorLaysOutTreeBarAndPropertiesAndKeepsItsRoot)
     EXPECT_EQ (editor.getBounds(), view->getLocalBounds());
 
     auto& panel = editor.getPropertyEditor();
-    EXPECT_EQ (tree().getY(), 0);
+    EXPECT_EQ (editor.getSearchBox().getBounds(), juce::Rectangle<int> (2, 1, 596, 22));   // the search box above the rows
+    EXPECT_EQ (tree().getY(), DeviceView::Editor::searchBoxHeight);
     EXPECT_EQ (tree().getWidth(), 600);
     EXPECT_GT (tree().getHeight(), panel.getHeight());
     EXPECT_EQ (panel.getBottom(), 400);
@@ -711,7 +712,7 @@ TEST_F (DeviceViewTest, ContextMenuOffersWhatTheSelectionAllows)
         { "one w9",            { w9 },     w9, right, "1:Update Firmware" },
         { "mixed types",       { b1, w9 }, b1, right, nullptr },
         { "busy",              { busy },   busy, right, nullptr },
-        { "offline",           { offline }, offline, right, nullptr },
+        { "offline",           { offline }, offline, right, "5:Remove From List" },
         { "left button",       { b1 },     b1, left, nullptr },
         { "update mode",       { zero },   zero, right, nullptr },
         { "nothing selected",  {},         b1, right, nullptr },
@@ -830,17 +831,18 @@ TEST_F (DeviceViewTest, FailedUpdateMarkIsClearedFromTheMenuAndUpdateIsOfferedOn
     plain.setProperty (Online_RO, false, nullptr);
     show();
 
-    // Offline: the mark can go, an update cannot be asked for.
+    // Offline: the mark can go, an update cannot be asked for (the device can be taken off the list).
     select ({ w9 });
     rightClick (w9);
     ASSERT_EQ (menus.shown.size(), 1u);
-    EXPECT_EQ (menus.shown[0].items.joinIntoString ("|"), "4:Clear Update Failed Mark");
+    EXPECT_EQ (menus.shown[0].items.joinIntoString ("|"), "4:Clear Update Failed Mark|5:Remove From List");
 
-    // An offline device without the mark still has no menu.
+    // An offline device without the mark is only offered to be taken off the list.
     menus.shown.clear();
     select ({ plain });
     rightClick (plain);
-    EXPECT_TRUE (menus.shown.empty());
+    ASSERT_EQ (menus.shown.size(), 1u);
+    EXPECT_EQ (menus.shown[0].items.joinIntoString ("|"), "5:Remove From List");
 
     // Back online, still marked: both.
     menus.shown.clear();
@@ -1235,4 +1237,40 @@ TEST_F (DeviceViewTest, EachRowIsBuiltOnceWhateverItsDepth)
             EXPECT_EQ (hasText, row < rows) << "row " << row;
         }
     }
+}
+
+TEST_F (DeviceViewTest, RemoveFromListIsOfferedForDevicesAwayAndAskedFirstWithKeepAsTheDefault)
+{
+    auto away1 = add (Browser, "00-00-00-00-00-01", "Rack Left");
+    auto away2 = add (W9, "00-00-00-00-00-02", "Studio A");
+    auto online = add (Browser, "00-00-00-00-00-03", "Rack Right");
+    away1.setProperty (Online_RO, false, nullptr);
+    away2.setProperty (Online_RO, false, nullptr);
+    show();
+
+    juce::StringArray removed;
+    view->getEditor().onRemoveFromList = [&removed] (const juce::StringArray& macs) { removed.addArray (macs); };
+
+    // With an online device among the selection it is not offered.
+    select ({ away1, online });
+    menus.shown.clear();
+    rightClick (away1);
+    EXPECT_TRUE (menus.shown.empty());
+
+    // Both away: offered, asked, and "Keep" (what Return and Escape give) keeps them.
+    select ({ away1, away2 });
+    menus.choices = { 5 };
+    dialogs.twoButtonAnswers = { false };
+    rightClick (away2);
+    settle();
+    ASSERT_EQ (dialogs.count ("question"), 1);
+    EXPECT_EQ (dialogs.shown.back().message, "Remove 2 devices (Rack Left, Studio A) from the list? A device that answers later is found again.");
+    EXPECT_EQ (dialogs.shown.back().buttons, juce::StringArray ({ "Remove", "Keep" }));
+    EXPECT_TRUE (removed.isEmpty());
+
+    menus.choices = { 5 };
+    dialogs.twoButtonAnswers = { true };
+    rightClick (away2);
+    settle();
+    EXPECT_EQ (removed, juce::StringArray ({ "00-00-00-00-00-01", "00-00-00-00-00-02" }));
 }

@@ -644,3 +644,44 @@ TEST_F (SortTermsTest, AStoredEntryWithoutANameGivesWayToTheNotAvailableGroup)
     EXPECT_EQ (entryNames (deviceDisplay.getSortTerms().getTerm (0)).joinIntoString ("|"), "Studio A|N/A");
     EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Studio A{One},N/A{Blank}");
 }
+
+TEST_F (SortTermsTest, TheSearchShowsOnlyDevicesWhoseNameAddressOrMacHoldsEveryWord)
+{
+    DeviceTree tree (dialogs);
+    DeviceDisplay deviceDisplay (tree, dialogs);
+    addDevice (tree, 1, "Rack Left", { { "Location", "Gallery" } });
+    addDevice (tree, 2, "Rack Right", { { "Location", "Gallery" } });
+    addDevice (tree, 3, "Studio A", { { "Location", "Control" } });
+    deviceDisplay.getSortTerms().getTerm (0).setFilterType ("Location", true);
+    settle (deviceDisplay);
+    ASSERT_EQ (describe (deviceDisplay.getDisplayTree()), "Control{Studio A},Gallery{Rack Left,Rack Right}");
+
+    // clang-format off
+    struct Case { const char* text; const char* shown; };
+    const Case cases[] = {
+        { "rack",            "Gallery{Rack Left,Rack Right}" },   // any case; empty groups go
+        { "RACK right",      "Gallery{Rack Right}" },             // every word
+        { "01-03",           "Control{Studio A}" },               // a piece of the MAC
+        { "127.0.0.1",       "Control{Studio A},Gallery{Rack Left,Rack Right}" },   // the address
+        { "gallery",         "" },                                // not the location
+        { "",                "Control{Studio A},Gallery{Rack Left,Rack Right}" },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        deviceDisplay.setSearchText (c.text);
+        settle (deviceDisplay);
+        EXPECT_EQ (describe (deviceDisplay.getDisplayTree()).toStdString(), std::string (c.shown)) << c.text;
+    }
+
+    // A renamed device comes into the search, or goes out of it, without anything typed.
+    deviceDisplay.setSearchText ("studio");
+    settle (deviceDisplay);
+    tree.findDeviceNode (mac (1)).setProperty (DeviceName, "Studio B", nullptr);
+    settle (deviceDisplay);
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Control{Studio A},Gallery{Studio B}");
+    tree.findDeviceNode (mac (3)).setProperty (DeviceName, "Spare", nullptr);
+    settle (deviceDisplay);
+    EXPECT_EQ (describe (deviceDisplay.getDisplayTree()), "Gallery{Studio B}");
+}
