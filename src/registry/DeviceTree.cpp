@@ -65,6 +65,7 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
     registryTree.setProperty (WindowPosition_RO, defaultMainWindowPosition, nullptr);
 
     discovery = std::make_unique<UdpDiscovery> (options.discoveryPort, options.broadcastAddress);
+    discovery->setInterfaces (options.interfaces);
     discovery->addListener (this);
     deviceChangeDetector.setListener (this);
 
@@ -722,6 +723,7 @@ void DeviceTree::superviseDevices()
 
         round.push_back ([this, device]() -> DeviceWorkers::Completion {
             bool polled = false, answered = false;
+            const auto started = juce::Time::getMillisecondCounterHiRes();
 
             // Someone else talking to the device (an editor, a transfer, a reconnect) is
             // not waited for: this round leaves its node as it is.
@@ -731,14 +733,15 @@ void DeviceTree::superviseDevices()
                 answered = device->pollStatus();
             }
 
-            return [this, device, polled, answered] { pollFinished (device, polled, answered); };
+            const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+            return [this, device, polled, answered, seconds] { pollFinished (device, polled, answered, seconds); };
         });
     }
 
     workers->runAll (std::move (round));
 }
 
-void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered)
+void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered, double seconds)
 {
     auto& state = polls[device.get()];
     state.inHand = false;
@@ -747,6 +750,9 @@ void DeviceTree::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool po
     // A device cleared away or replaced meanwhile says nothing about the node.
     if (! polled || getDevice (device->getMacAddress()) != device.get())
         return;
+
+    if (pollObserver != nullptr)
+        pollObserver->devicePolled (*device, seconds, answered);
 
     // Logged once, when it falls silent after answering or being filed; the polls that go
     // unanswered after that say nothing new. Being filed again starts afresh.

@@ -11,6 +11,7 @@
 #include "registry/DiscoveryProbes.h"
 #include "registry/EventLog.h"
 #include "registry/PendingAlarms.h"
+#include "registry/PollObserver.h"
 #include "registry/RegistrySettings.h"
 #include "registry/UdpDiscovery.h"
 #include "registry/GroupComparator.h"
@@ -63,6 +64,9 @@ public:
 
         /** The settings at start-up; later changes come through applySettings. */
         RegistrySettings settings;
+
+        /** The interfaces discovery asks on when it broadcasts; empty: every one. */
+        juce::StringArray interfaces;
 
         /** Makes the firmware and configuration flows the registry owns; null: none. */
         std::function<std::unique_ptr<DeviceFlows> (DeviceTree&, UserDialogs&)> flows;
@@ -203,6 +207,9 @@ public:
     UdpDiscovery* getDiscovery() const noexcept { return discovery.get(); }
 
     EventLog& getEventLog() noexcept { return eventLog; }
+
+    /** One observer of the supervision polls, not owned; null removes it. */
+    void setPollObserver (PollObserver* observer) noexcept { pollObserver = observer; }
     DeviceChangeDetector& getDeviceChangeDetector() noexcept { return deviceChangeDetector; }
 
     /** The firmware and configuration flows, or null when the options made none. */
@@ -243,7 +250,7 @@ private:
                                    std::function<void()> finished, DeviceWorkers::Lane lane);
 
     void reconnectOnWorker (std::shared_ptr<ZVKDevice> device, const juce::String& macAddress, std::function<void()> finished);
-    void pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered);
+    void pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered, double seconds = 0);
 
     /** W9 alarms met off the message thread wait in pendingAlarms until it logs them. */
     void logAlarm (W9Device& device, const juce::String& message, int level);
@@ -323,6 +330,7 @@ private:
     std::vector<std::shared_ptr<ZVKDevice>> waitingArrivals;
 
     PendingAlarms pendingAlarms;
+    PollObserver* pollObserver = nullptr;
     std::unique_ptr<DeviceReconnector> reconnector;
     std::unique_ptr<DeviceWorkers> workers { std::make_unique<DeviceWorkers>() };
     DeviceChangeDetector deviceChangeDetector;
