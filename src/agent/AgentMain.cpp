@@ -110,6 +110,7 @@ int run (const AgentOptions& options)
 
     auto tree = std::make_unique<DeviceTree> (dialogs, registryOptions);
     JournalSink journal;
+    journal.setNameLookup ([&tree] (const juce::String& mac) { return tree->findDeviceNode (mac)[DeviceIds::DeviceName].toString(); });
     tree->getEventLog().setListener (&journal);
 
     MetricsSnapshot snapshot;

@@ -44,7 +44,13 @@ std::vector<std::string> JournalSink::fieldsFor (const EventLog::Entry& entry)
 
 void JournalSink::entryLogged (const EventLog::Entry& entry)
 {
-    const auto fields = fieldsFor (entry);
+    auto named = entry;
+
+    if (nameOf != nullptr && entry.macAddress.isNotEmpty() && juce::MessageManager::existsAndIsCurrentThread())
+        if (const auto known = nameOf (entry.macAddress); known.isNotEmpty())
+            named.name = known;
+
+    const auto fields = fieldsFor (named);
     std::vector<iovec> parts;
 
     for (const auto& f : fields)

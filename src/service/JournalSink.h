@@ -2,6 +2,7 @@
 
 #include "registry/EventLog.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,18 @@ public:
     /** Where the journal runs no daemon the entries are lost quietly: the XML log keeps them. */
     void entryLogged (const EventLog::Entry& entry) override;
 
+    /** The name the registry keeps for a MAC text, asked on the message thread only. A device
+        that has gone silent is named by its address in the event log; the journal names it
+        as the plant knows it.
+    */
+    void setNameLookup (std::function<juce::String (const juce::String& macAddress)> lookup) { nameOf = std::move (lookup); }
+
     /** The fields sent for an entry, as "NAME=value" texts. */
     static std::vector<std::string> fieldsFor (const EventLog::Entry& entry);
 
     /** The journal's priority (syslog level) for an entry's level. */
     static int priorityFor (int level) noexcept;
+
+private:
+    std::function<juce::String (const juce::String&)> nameOf;
 };
