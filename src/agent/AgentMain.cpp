@@ -34,6 +34,9 @@ public:
         sigemptyset (&action.sa_mask);
         ::sigaction (SIGTERM, &action, nullptr);
         ::sigaction (SIGINT, &action, nullptr);
+
+        // A scraper that hangs up mid-answer must not end the program.
+        ::signal (SIGPIPE, SIG_IGN);
         startTimer (50);
     }
 

@@ -198,11 +198,16 @@ bool MetricsEndpoint::isAuthorised (MHD_Connection* connection)
             ok = found != checked.end() && found->second == password;
         }
 
-        if (! ok && config.checkPassword (user, password))
+        if (! ok)
         {
-            ok = true;
-            const std::lock_guard<std::mutex> guard (checkedLock);
-            checked[user] = password;
+            const std::unique_lock<std::mutex> oneAtATime (hashing, std::try_to_lock);
+
+            if (oneAtATime.owns_lock() && config.checkPassword (user, password))
+            {
+                ok = true;
+                const std::lock_guard<std::mutex> guard (checkedLock);
+                checked[user] = password;
+            }
         }
     }
 

@@ -62,7 +62,10 @@ private:
     int port = 0;
 
     // Checking a bcrypt hash takes a while on purpose; a password once found right is kept
-    // (in memory only) so that each scrape does not pay for it again.
+    // (in memory only) so that each scrape does not pay for it again. One check runs at a
+    // time, and a request that would wait for it is refused instead: a flood of guesses keeps
+    // one server thread busy at most, never all of them.
+    std::mutex hashing;
     std::mutex checkedLock;
     std::unordered_map<std::string, std::string> checked;
 };
