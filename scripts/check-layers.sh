@@ -2,10 +2,12 @@
 # Fails when a source under src/ includes a header from a higher layer, or when src/ holds a
 # folder that has no place in the layer order. Layers, lowest first:
 #
-#   base < comms < registry < update < look < view < editors < app
+#   base < comms < registry < update < service < look < view < editors < app, agent
 #
 # A layer may include its own headers and those of any layer below it; a lower layer that needs
-# to tell a higher one something defines a listener interface of its own instead. resources is
+# to tell a higher one something defines a listener interface of its own instead. app (the
+# desktop program) and agent (the plant service) are two programs side by side at the top:
+# neither includes the other. resources is
 # data (the generated BinaryData.h): it sits below every layer, so all may use it and it
 # includes none.
 #
@@ -22,13 +24,14 @@ if [ ! -d src ]; then
     exit 2
 fi
 
-layers=(resources base comms registry update look view editors app)
+layers=(resources base comms registry update service look view editors app)
 declare -A rank
 for i in "${!layers[@]}"; do
     rank[${layers[$i]}]=$i
 done
+rank[agent]=${rank[app]}
 
-order="base < comms < registry < update < look < view < editors < app"
+order="base < comms < registry < update < service < look < view < editors < app, agent"
 problems=0
 
 # Every folder and file directly under src/ must belong to a layer, so a new folder has to be
@@ -77,7 +80,7 @@ while IFS= read -r -d '' file; do
         [ "$to" = "$path" ] && continue
         [ -z "${rank[$to]+set}" ] && continue
 
-        if [ "${rank[$to]}" -gt "${rank[$from]}" ]; then
+        if [ "${rank[$to]}" -gt "${rank[$from]}" ] || { [ "${rank[$to]}" = "${rank[$from]}" ] && [ "$to" != "$from" ]; }; then
             echo "$file:$number: $from includes $header"
             problems=$((problems + 1))
         fi

@@ -2,7 +2,7 @@
 # Installs what is needed, builds, and runs the whole test suite through CTest.
 # With --sanitize, builds and runs it under AddressSanitizer and UndefinedBehaviorSanitizer.
 # With --tsan, builds the tests of the code that runs threads (update, registry, comms, the
-# configuration transfers, the W9 editor's pages and "Add Device") under ThreadSanitizer in
+# configuration transfers, the /metrics endpoint, the W9 editor's pages and "Add Device") under ThreadSanitizer in
 # build-tsan and runs those only.
 # Tests that open windows run under Xvfb, so no display is needed. Run as root (the network
 # tests make their own network namespaces) or through sudo.
@@ -21,7 +21,8 @@ fi
 
 if [ "${1:-}" = "--tsan" ]; then
     # The test programs of the code where threads meet; the rest has none of its own.
-    targets=(update_flow_tests zvk_update_tests configuration_tests registry_tests headless_registry_tests discovery_tests zvk_comms_tests)
+    targets=(update_flow_tests zvk_update_tests configuration_tests registry_tests headless_registry_tests discovery_tests zvk_comms_tests
+             service_tests)
     # The W9 editor's pages and "Add Device" hand their device work to the workers as well.
     # Their tests open windows, so they run on a virtual display of their own.
     window_targets=(w9_editor_tests w9_mixer_page_tests w9_presets_setup_tests app_net_tests)

@@ -62,6 +62,7 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     registryOptions.settings = RegistrySettingsLink::valuesOf (settings->getTree());
     deviceTree = std::make_unique<DeviceTree> (dialogs, registryOptions);
     settingsLink = std::make_unique<RegistrySettingsLink> (*settings, *deviceTree);
+    metricsLink = std::make_unique<MetricsLink> (settings->getTree(), *deviceTree, dialogs);
 
     BrowserEmulation::ensureStandardsMode();
 
@@ -128,6 +129,7 @@ MainContentComponent::~MainContentComponent()
     deviceDisplay.reset();
 
     // Additions still being asked end here, unanswered, with the registry's workers.
+    metricsLink.reset();
     settingsLink.reset();
     deviceTree.reset();
 

@@ -5,6 +5,7 @@
 #include "update/QuitGate.h"
 #include "look/JuceGui.h"
 #include "look/ZVKImageButton.h"
+#include "app/MetricsLink.h"
 #include "app/RegistrySettingsLink.h"
 #include "app/ZVKApplicationProperties.h"
 #include "app/ZVKSplashScreen.h"
@@ -161,6 +162,7 @@ private:
     std::unique_ptr<DeviceTree> deviceTree;
     std::unique_ptr<DeviceDisplay> deviceDisplay;
     std::unique_ptr<RegistrySettingsLink> settingsLink;
+    std::unique_ptr<MetricsLink> metricsLink;
     std::unique_ptr<DeviceView> deviceView;
     juce::ValueTree displayTree;   // our own handle: listeners belong to the handle
     juce::ValueTree settingsTree;   // likewise, for the notice's word on discovery

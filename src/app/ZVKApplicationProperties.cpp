@@ -49,6 +49,10 @@ ZVKApplicationProperties::ZVKApplicationProperties()
     const auto key = DeviceIds::DoUDPBroadcast.toString();
     const bool broadcast = user->getBoolValue (key, true);
     user->setValue (key, broadcast);
+
+    // Serving the metrics is for a plant that asks for it: off until the user turns it on.
+    const auto metricsKey = DeviceIds::ServeMetrics.toString();
+    user->setValue (metricsKey, user->getBoolValue (metricsKey, false));
     user->save();
 
     const auto& stored = user->getAllProperties();

@@ -44,6 +44,9 @@ DeviceTree::DeviceTree (UserDialogs& d, const Options& o)
 
     discovery = std::make_unique<DeviceDiscovery> (options.discoveryPort, options.broadcastAddress, options.settings.doUdpBroadcast,
                                                    devices, *answers, eventLog);
+
+    if (auto* socket = discovery->getSocket())
+        socket->setInterfaces (options.interfaces);
     deviceChangeDetector.setListener (this);
 
     startTimer (supervisionTimer, 500);
@@ -332,6 +335,11 @@ void DeviceTree::resetDevices()
     tellListeners ([] (Listener& l) { l.devicesCleared(); });
 
     discovery->askAgainSoon();
+}
+
+void DeviceTree::setPollObserver (PollObserver* observer) noexcept
+{
+    supervision->setPollObserver (observer);
 }
 
 int DeviceTree::removeFromList (const juce::StringArray& macAddresses)

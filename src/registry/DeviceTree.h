@@ -13,6 +13,7 @@
 #include "registry/DeviceDiscovery.h"
 #include "registry/EventLog.h"
 #include "registry/NodeEdits.h"
+#include "registry/PollObserver.h"
 #include "registry/RegistrySettings.h"
 #include "registry/Supervision.h"
 
@@ -66,6 +67,9 @@ public:
 
         /** The settings at start-up; later changes come through applySettings. */
         RegistrySettings settings;
+
+        /** The interfaces discovery asks on when it broadcasts; empty: every one. */
+        juce::StringArray interfaces;
 
         /** Makes the firmware and configuration flows the registry owns; null: none. */
         std::function<std::unique_ptr<DeviceFlows> (DeviceTree&, UserDialogs&)> flows;
@@ -237,6 +241,10 @@ public:
     UdpDiscovery* getDiscovery() const noexcept { return discovery->getSocket(); }
 
     EventLog& getEventLog() noexcept { return eventLog; }
+
+    /** One observer of the supervision polls, not owned; null removes it. */
+    void setPollObserver (PollObserver* observer) noexcept;
+
     DeviceChangeDetector& getDeviceChangeDetector() noexcept { return deviceChangeDetector; }
 
     /** The firmware and configuration flows, or null when the options made none. */

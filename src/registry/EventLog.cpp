@@ -100,6 +100,9 @@ bool EventLog::add (const Entry& entry, bool waitForTheFile)
 
     TimedEntry timed { entry, tag, formatTime (juce::Time::getCurrentTime()) };
 
+    if (listener != nullptr)
+        listener->entryLogged (entry);
+
     if (batchDepth > 0)
     {
         batched.push_back (std::move (timed));

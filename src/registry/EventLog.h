@@ -60,6 +60,17 @@ public:
     /** Appends one entry; the file is written soon, on the log's thread. */
     void logEvent (const Entry& entry);
 
+    /** Told of every entry as it is made, on the thread that made it (a service's journal). */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void entryLogged (const Entry& entry) = 0;
+    };
+
+    /** One listener, not owned; null removes it. Set it before entries are made. */
+    void setListener (Listener* newListener) noexcept { listener = newListener; }
+
     /** Appends one entry and waits until it is in the file; returns false when it could not
         be written.
     */
@@ -113,6 +124,7 @@ private:
 
     int batchDepth = 0;
     std::vector<TimedEntry> batched;
+    Listener* listener = nullptr;
 
     const juce::File file;
 

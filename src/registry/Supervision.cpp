@@ -35,6 +35,7 @@ void Supervision::superviseDevices()
 
         round.push_back ([this, device]() -> DeviceWorkers::Completion {
             bool polled = false, answered = false;
+            const auto started = juce::Time::getMillisecondCounterHiRes();
 
             // Someone else talking to the device (an editor, a transfer, a reconnect) is
             // not waited for: this round leaves its node as it is.
@@ -44,14 +45,15 @@ void Supervision::superviseDevices()
                 answered = device->pollStatus();
             }
 
-            return [this, device, polled, answered] { pollFinished (device, polled, answered); };
+            const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+            return [this, device, polled, answered, seconds] { pollFinished (device, polled, answered, seconds); };
         });
     }
 
     workers.runAll (std::move (round));
 }
 
-void Supervision::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered)
+void Supervision::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered, double seconds)
 {
     auto& state = polls[device.get()];
     state.inHand = false;
@@ -66,6 +68,9 @@ void Supervision::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool p
 
     if (! polled || devices.get (device->getMacAddress()) != device.get())
         return;
+
+    if (pollObserver != nullptr)
+        pollObserver->devicePolled (*device, seconds, answered);
 
     // Logged once, when it falls silent after answering or being filed; the polls that go
     // unanswered after that say nothing new. Being filed again starts afresh.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/JuceCore.h"
+#include "registry/PollObserver.h"
 
 #include <functional>
 #include <memory>
@@ -47,11 +48,14 @@ public:
     */
     static constexpr juce::int64 lastSeenIntervalMs = 60000;
 
+    /** One observer of the polls' results, not owned; null removes it. */
+    void setPollObserver (PollObserver* observer) noexcept { pollObserver = observer; }
+
     /** The time as a node's LastSeen holds it. */
     static juce::String lastSeenText (juce::Time time);
 
 private:
-    void pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered);
+    void pollFinished (const std::shared_ptr<ZVKDevice>& device, bool polled, bool answered, double seconds);
 
     /** Where a device's polls stand: one running, its last answer, and what its node shows. */
     struct PollState
@@ -77,6 +81,7 @@ private:
     NodeFinder findNode;
     std::function<void()> afterEachPoll;
     std::unordered_map<const ZVKDevice*, PollState> polls;
+    PollObserver* pollObserver = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (Supervision)
 };

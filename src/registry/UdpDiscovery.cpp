@@ -2,6 +2,7 @@
 
 #include "registry/BroadcastTargets.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -182,10 +183,16 @@ void UdpDiscovery::sendRequest()
 
 void UdpDiscovery::sendOnEverySegment()
 {
-    const auto targets = BroadcastTargets::find();
+    auto targets = BroadcastTargets::find();
+
+    if (! interfaces.isEmpty())
+        targets.erase (std::remove_if (targets.begin(), targets.end(),
+                                       [this] (const auto& t) { return ! interfaces.contains (t.interfaceName); }),
+                       targets.end());
 
     if (targets.empty())
-        report ("Discovery request not sent: no network interface with IPv4 broadcast is up.\n");
+        report (interfaces.isEmpty() ? "Discovery request not sent: no network interface with IPv4 broadcast is up.\n"
+                                     : "Discovery request not sent: none of the interfaces named is up with IPv4 broadcast.\n");
 
     for (const auto& t : targets)
     {

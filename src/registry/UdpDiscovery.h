@@ -44,6 +44,9 @@ public:
     */
     void tick();
 
+    /** With the limited broadcast, asks only on these interfaces (by name); empty: on every one. */
+    void setInterfaces (const juce::StringArray& names) { interfaces = names; }
+
     /** Makes the next tick send the request again. */
     void resetRequest() noexcept { requestSent = false; }
 
@@ -103,6 +106,7 @@ private:
 
     //==============================================================================
     juce::Array<UdpRxListener*> listeners;
+    juce::StringArray interfaces;
     mutable std::mutex waitingLock;
     std::deque<Datagram> waiting;
     std::atomic<bool> stopReading { false };

@@ -68,7 +68,12 @@ TEST_F (PrefsDialogTest, ShowsOneSwitchPerSettingAndLaysOutItsButtons)
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->getName(), "Do UDP Broadcast");
     EXPECT_EQ (first->getPreferredHeight(), 24);
-    EXPECT_EQ (row (dialog, 1), nullptr);
+    auto* second = row (dialog, 1);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getName(), "Serve Metrics");
+    EXPECT_EQ (second->getPreferredHeight(), 24);
+    EXPECT_EQ (row (dialog, 2), nullptr);
+    zvktest::saveScreenshot (dialog.createComponentSnapshot (dialog.getLocalBounds()), "prefs_dialog");
 }
 
 TEST_F (PrefsDialogTest, TheSwitchWritesTheSettingAndTheRegistryFollows)

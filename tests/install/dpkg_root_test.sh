@@ -8,7 +8,8 @@
 # The upgrades start from packages made from the ones under test by changing only their
 # version (and, for the first packaging, their split): the files are the same, so what is
 # tested is dpkg's handling of the versions, the split and the files changing hands.
-# The packages' dependencies live on this machine, not in the empty root, hence --force-depends.
+# The packages' dependencies live on this machine, not in the empty root, hence --force-depends;
+# the root has no shell either, so maintainer scripts run outside it, with DPKG_ROOT naming it.
 # Usage: dpkg_root_test.sh PACKAGE_DIR APP_ID
 set -euo pipefail
 # shellcheck source=package_files.sh
@@ -20,6 +21,7 @@ package_dir="$1"; app_id="$2"
 
 [ "$(id -u)" = 0 ] || fail "needs root for dpkg"
 remote_deb="$(package_file "$package_dir" zvk-remote)" || exit 1
+agent_deb="$(package_file "$package_dir" zvk-agent)" || exit 1
 tools_deb="$(package_file "$package_dir" zvk-tools)" || exit 1
 version="$(dpkg-deb -f "$remote_deb" Version)"
 
@@ -99,7 +101,7 @@ dpkg_root()
     local step="$1"
     shift
     mkdir -p "$root/dpkg-logs"
-    dpkg --root="$root" --force-depends --log="$root/dpkg-logs/dpkg.log" "$@" > "$root/dpkg-logs/$step.log" 2>&1 \
+    dpkg --root="$root" --force-depends --force-script-chrootless --log="$root/dpkg-logs/dpkg.log" "$@" > "$root/dpkg-logs/$step.log" 2>&1 \
         || { cat "$root/dpkg-logs/$step.log"; fail "dpkg failed to $step"; }
 }
 
@@ -233,5 +235,30 @@ dpkg_root purge --purge zvk-remote zvk-tools
 expect_user_files
 expect_nothing_left
 echo "upgraded from 0.0.1, where zvk-remote held the simulator, then purged"
+
+step="the plant service"
+new_root
+dpkg_root install-agent --install "$agent_deb"
+expect_installed zvk-agent "$version" "$agent_deb"
+for file in usr/sbin/zvk-agent lib/systemd/system/zvk-agent.service usr/share/zvk-agent/zvk-agent.rules.yml \
+            usr/share/man/man8/zvk-agent.8.gz usr/share/doc/zvk-agent/copyright; do
+    [ -e "$root/$file" ] || fail "$step: /$file missing"
+done
+# Installed, not enabled: nothing links the unit into a target.
+[ -z "$(find "$root/etc" -name 'zvk-agent*' 2>/dev/null)" ] || fail "$step: the service was enabled"
+# What the service keeps, as systemd's DynamicUser lays it out.
+mkdir -p "$root/var/lib/private/zvk-agent/ZVK Remote"
+echo "<Devices/>" > "$root/var/lib/private/zvk-agent/ZVK Remote/ZVKRemote.xml"
+ln -s private/zvk-agent "$root/var/lib/zvk-agent"
+dpkg_root remove-agent --remove zvk-agent
+expect_gone zvk-agent "$agent_deb"
+[ -f "$root/var/lib/private/zvk-agent/ZVK Remote/ZVKRemote.xml" ] || fail "$step: removing (not purging) took the service's state"
+dpkg_root purge-agent --purge zvk-agent
+[ -e "$root/var/lib/zvk-agent" ] || [ -L "$root/var/lib/zvk-agent" ] && fail "$step: purging left /var/lib/zvk-agent"
+[ -e "$root/var/lib/private/zvk-agent" ] && fail "$step: purging left the service's state"
+rmdir "$root/var/lib/private"
+expect_user_files
+expect_nothing_left
+echo "installed, removed and purged zvk-agent; the purge took its state"
 
 echo PASS

@@ -1,7 +1,7 @@
 # Sourced by the install tests: finds the packages that build_package.sh made.
 
 # The packages, by name, that the build makes (see packaging/CMakeLists.txt).
-packages=(zvk-remote zvk-tools)
+packages=(zvk-remote zvk-tools zvk-agent)
 
 # Prints the path of package $2's .deb in folder $1; fails unless there is exactly one.
 package_file()

@@ -14,7 +14,7 @@ failures=0
 clean_tree()
 {
     local dir="$1"
-    mkdir -p "$dir"/src/{base,comms,registry,update,look,view,editors,app,resources}
+    mkdir -p "$dir"/src/{base,comms,registry,update,service,look,view,editors,app,agent,resources}
     printf '#pragma once\n#include <juce_core/juce_core.h>\n' > "$dir/src/base/JuceCore.h"
     printf '#pragma once\n#include "base/JuceCore.h"\n#include <sys/socket.h>\n' > "$dir/src/comms/Transport.h"
     printf '#include "DeviceTree.h"\n#include "registry/DeviceMap.h"\n#include "comms/Transport.h"\n#include "../base/JuceCore.h"\n' \
@@ -26,6 +26,8 @@ clean_tree()
         > "$dir/src/view/DeviceView.cpp"
     printf '  #  include "view/DeviceView.h"\n#include "update/Flows.h"\n' > "$dir/src/editors/W9Editor.cpp"
     printf '#include "editors/W9Editor.h"\n#include "comms/Transport.h"\n' > "$dir/src/app/Main.cpp"
+    printf '#include "registry/DeviceTree.h"\n#include "update/Flows.h"\n' > "$dir/src/service/Metrics.cpp"
+    printf '#include "service/Metrics.h"\n#include "registry/DeviceTree.h"\n' > "$dir/src/agent/AgentMain.cpp"
     printf 'add_library (zvk_resources INTERFACE)\n' > "$dir/src/resources/CMakeLists.txt"
 }
 
@@ -39,7 +41,10 @@ cases=(
     "look reaches the editors through a relative path|src/look/Knob.cpp|#include \"../editors/W9Editor.h\"\n|1|src/look/Knob.cpp:1: look includes ../editors/W9Editor.h"
     "update reaches the look in a nested folder|src/update/flows/Menu.cpp|#include \"look/Colours.h\"\n|1|src/update/flows/Menu.cpp:1: update includes look/Colours.h"
     "resources include a layer|src/resources/Art.cpp|#include \"base/JuceCore.h\"\n|1|src/resources/Art.cpp:1: resources includes base/JuceCore.h"
-    "a folder with no place in the order|src/service/Agent.cpp|#include \"registry/DeviceTree.h\"\n|1|src/service: folder not in the layer order (base < comms < registry < update < look < view < editors < app; resources is data)"
+    "a folder with no place in the order|src/plugins/Agent.cpp|#include \"registry/DeviceTree.h\"\n|1|src/plugins: folder not in the layer order (base < comms < registry < update < service < look < view < editors < app, agent; resources is data)"
+    "the exporters reach the look|src/service/Page.cpp|#include \"look/Colours.h\"\n|1|src/service/Page.cpp:1: service includes look/Colours.h"
+    "the agent reaches the desktop program beside it|src/agent/Options.cpp|#include \"app/CommandLineOptions.h\"\n|1|src/agent/Options.cpp:1: agent includes app/CommandLineOptions.h"
+    "the desktop program reaches the agent beside it|src/app/Metrics.cpp|#include \"agent/HeadlessDialogs.h\"\n|1|src/app/Metrics.cpp:1: app includes agent/HeadlessDialogs.h"
     "a source outside the layer folders|src/Main.cpp|#include \"app/Main.h\"\n|1|src/Main.cpp: file outside the layer folders"
 )
 
