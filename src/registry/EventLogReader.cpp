@@ -81,6 +81,9 @@ void EventLogReader::readFile (const juce::File& file, Result& result)
             record.name = entry->getStringAttribute ("Name");
             record.message = entry->getStringAttribute ("Msg");
             record.level = entry->getIntAttribute ("Level", 1);
+            record.searchText = (record.name + "\n" + record.ipAddress + "\n" + record.macAddress + "\n" + record.typeName + "\n" + record.message)
+                                    .toLowerCase()
+                                    .toStdString();
             result.records.push_back (std::move (record));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/JuceCore.h"
 
+#include <string>
 #include <vector>
 
 /** Reads the event log's files back: every "RemoteLog_*.xml" in a folder, whatever days each
@@ -23,7 +24,10 @@ public:
         juce::String ipAddress;
         juce::String name;
         juce::String message;
-        int level = 1;           // 2: a fault
+        int level = 1;   // 2: a fault
+
+        /** Name, address, MAC, type and message in lower case, for searching. */
+        std::string searchText;
     };
 
     /** What a read found. */

@@ -83,8 +83,7 @@ TEST_F (EventLogReaderTest, EveryLogFileOfTheFolderIsReadBackNewestFirstWithEver
     const auto monday = juce::Time (2026, 11, 14, 10, 0, 0, 0, true);
     const auto tuesday = juce::Time (2026, 11, 15, 10, 0, 0, 0, true);
 
-    writeDay (monday, { { "W9", "02-00-00-00-00-01", "10.0.0.1", "Studio A", "Came online", EventLog::ordinary },
-                        { "Browser Device", "02-00-00-00-00-02", "10.0.0.2", "Rack, \"Left\"", "Went offline", EventLog::fault } });
+    writeDay (monday, { { "W9", "02-00-00-00-00-01", "10.0.0.1", "Studio A", "Came online", EventLog::ordinary }, { "Browser Device", "02-00-00-00-00-02", "10.0.0.2", "Rack, \"Left\"", "Went offline", EventLog::fault } });
     juce::Thread::sleep (1100);   // a later second for the next file's entry
     writeDay (tuesday, { { "W9", "02-00-00-00-00-01", "10.0.0.1", "Studio A", "PSU 1 failed", EventLog::fault } });
 
@@ -121,7 +120,7 @@ TEST_F (EventLogReaderTest, UnreadableOrCutOffFilesAreSkippedAndNamedAndTheRestI
 
     const Case cases[] = {
         { "RemoteLog_2_11_2026.xml", whole.substring (0, whole.length() / 2), true },   // cut off mid-write
-        { "RemoteLog_3_11_2026.xml", "<Devices><W9 MacAddress=\"x\"/></Devices>", true }, // not a log
+        { "RemoteLog_3_11_2026.xml", "<Devices><W9 MacAddress=\"x\"/></Devices>", true },   // not a log
         { "RemoteLog_4_11_2026.xml", "\x01\x02 binary", true },
         { "RemoteLog_5_11_2026.xml", "", false },   // just created: nothing to say
     };
@@ -130,9 +129,8 @@ TEST_F (EventLogReaderTest, UnreadableOrCutOffFilesAreSkippedAndNamedAndTheRestI
         ASSERT_TRUE (folder().getChildFile (c.name).replaceWithText (c.content));
 
     // An entry whose time cannot be read is left out and counted.
-    folder().getChildFile ("RemoteLog_6_11_2026.xml").replaceWithText (
-        "<W9Log><W9 MacAddress=\"m\"><Log Level=\"1\" IP=\"i\" Name=\"n\" Msg=\"kept\" Time=\"1 Dec 2026 1:00:00pm\"/>"
-        "<Log Level=\"2\" IP=\"i\" Name=\"n\" Msg=\"lost\" Time=\"yesterday\"/></W9></W9Log>");
+    folder().getChildFile ("RemoteLog_6_11_2026.xml").replaceWithText ("<W9Log><W9 MacAddress=\"m\"><Log Level=\"1\" IP=\"i\" Name=\"n\" Msg=\"kept\" Time=\"1 Dec 2026 1:00:00pm\"/>"
+                                                                       "<Log Level=\"2\" IP=\"i\" Name=\"n\" Msg=\"lost\" Time=\"yesterday\"/></W9></W9Log>");
 
     const auto result = EventLogReader::readFolder (folder());
 
