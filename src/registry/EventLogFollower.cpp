@@ -19,12 +19,33 @@ void EventLogFollower::checkNow()
     notify();
 }
 
+void EventLogFollower::retire (std::shared_ptr<const Snapshot> old)
+{
+    if (old == nullptr)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> guard (retiredLock);
+        retired.push_back (std::move (old));
+    }
+
+    notify();
+}
+
 void EventLogFollower::run()
 {
     bool first = true;
 
     while (! threadShouldExit())
     {
+        {
+            std::vector<std::shared_ptr<const Snapshot>> goingNow;
+            {
+                const std::lock_guard<std::mutex> guard (retiredLock);
+                goingNow.swap (retired);
+            }
+        }
+
         if (refresh (first))
             handOn();
 
@@ -126,6 +147,7 @@ void EventLogFollower::handOn()
     }
 
     EventLogReader::sortNewestFirst (snapshot->records);
+    EventLogReader::indexForSearch (*snapshot);
 
     juce::MessageManager::callAsync ([flag = alive, callback = onSnapshot, shared = std::shared_ptr<const Snapshot> (std::move (snapshot))] {
         if (*flag)

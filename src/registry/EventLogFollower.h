@@ -3,6 +3,7 @@
 #include "registry/EventLogReader.h"
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <memory>
 
@@ -29,6 +30,11 @@ public:
     /** Looks at the files now instead of at the next interval (a new entry was logged). */
     void checkNow();
 
+    /** Lets a snapshot go on the reading thread: the last reference to a month of entries
+        would take the message thread tens of milliseconds to free.
+    */
+    void retire (std::shared_ptr<const Snapshot> old);
+
 private:
     struct FileState
     {
@@ -52,6 +58,9 @@ private:
     // On the reading thread only.
     std::map<juce::String, FileState> files;
     std::set<juce::String> saidUnreadable;
+
+    std::mutex retiredLock;
+    std::vector<std::shared_ptr<const Snapshot>> retired;
 
     // Read and written on the message thread only: a callback posted before destruction
     // finds it false and does nothing.

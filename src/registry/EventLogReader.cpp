@@ -1,6 +1,7 @@
 #include "registry/EventLogReader.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -44,6 +45,7 @@ EventLogReader::Result EventLogReader::readFolder (const juce::File& folder)
         readFile (file, result);
 
     sortNewestFirst (result.records);
+    indexForSearch (result);
     return result;
 }
 
@@ -60,6 +62,8 @@ void EventLogReader::readFile (const juce::File& file, Result& result)
         result.unreadableFiles.add (file);
         return;
     }
+
+    const auto firstOfThisFile = result.records.size();
 
     for (auto* device : root->getChildIterator())
     {
@@ -81,12 +85,13 @@ void EventLogReader::readFile (const juce::File& file, Result& result)
             record.name = entry->getStringAttribute ("Name");
             record.message = entry->getStringAttribute ("Msg");
             record.level = entry->getIntAttribute ("Level", 1);
-            record.searchText = (record.name + "\n" + record.ipAddress + "\n" + record.macAddress + "\n" + record.typeName + "\n" + record.message)
-                                    .toLowerCase()
-                                    .toStdString();
             result.records.push_back (std::move (record));
         }
     }
+
+    // A device's entries are in the order they were made: backwards, the later of two made in
+    // one second comes first once sorted newest first.
+    std::reverse (result.records.begin() + (long) firstOfThisFile, result.records.end());
 }
 
 bool EventLogReader::parseTime (const juce::String& text, juce::Time& time)
@@ -127,4 +132,36 @@ bool EventLogReader::parseTime (const juce::String& text, juce::Time& time)
 void EventLogReader::sortNewestFirst (std::vector<Record>& records)
 {
     std::stable_sort (records.begin(), records.end(), [] (const Record& a, const Record& b) { return a.time > b.time; });
+}
+
+void EventLogReader::indexForSearch (Result& result)
+{
+    result.searchText.clear();
+    result.searchStart.clear();
+    result.searchStart.reserve (result.records.size());
+    result.deviceOf.clear();
+    result.deviceOf.reserve (result.records.size());
+    result.deviceMacs.clear();
+
+    struct Hash
+    {
+        size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hash(); }
+    };
+
+    std::unordered_map<juce::String, int, Hash> numbers;
+
+    for (const auto& r : result.records)
+    {
+        const auto [found, isNew] = numbers.emplace (r.macAddress, result.deviceMacs.size());
+
+        if (isNew)
+            result.deviceMacs.add (r.macAddress);
+
+        result.deviceOf.push_back (found->second);
+
+        result.searchStart.push_back (result.searchText.size());
+        const auto text = (r.name + "\n" + r.ipAddress + "\n" + r.macAddress + "\n" + r.typeName + "\n" + r.message).toLowerCase();
+        result.searchText.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        result.searchText.push_back ('\0');
+    }
 }

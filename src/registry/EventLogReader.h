@@ -33,9 +33,22 @@ public:
     /** What a read found. */
     struct Result
     {
-        std::vector<Record> records;   // newest first; entries of one time keep their file order
+        std::vector<Record> records;   // newest first; of one device's entries made in one second, the later first
         juce::Array<juce::File> unreadableFiles;
         int entriesWithoutTime = 0;
+
+        /** Every record's name, address, MAC, type and message in lower case, one after the
+            other in the records' order, each record's text ended by a zero byte; made by
+            indexForSearch. One text searched once is many times faster than a text per record.
+        */
+        std::string searchText;
+        std::vector<size_t> searchStart;   // where each record's text begins
+
+        /** Each record's device as a number, and the MAC text of each number: choosing the
+            entries of a few devices compares numbers, not texts.
+        */
+        std::vector<int> deviceOf;
+        juce::StringArray deviceMacs;
     };
 
     /** The log files of a folder, by name. */
@@ -54,4 +67,7 @@ public:
 
     /** Newest first; a stable sort, so that entries of one second keep their order. */
     static void sortNewestFirst (std::vector<Record>& records);
+
+    /** Makes the result's search text from its records, in their present order. */
+    static void indexForSearch (Result& result);
 };

@@ -12,7 +12,7 @@ struct ActiveDevice
     juce::String macAddress, name, ipAddress;
     juce::String state;   // "Offline", or the alarms joined by ", "
     bool offline = false;
-    juce::Time since;     // when the log says it began; unset when the log does not tell
+    juce::Time since;   // when the log says it began; unset when the log does not tell
 };
 
 namespace ActiveDevices

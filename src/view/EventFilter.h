@@ -29,8 +29,10 @@ struct EventFilter
     /** The first moment the day range takes in, seen from now (midnight local time). */
     juce::Time firstMoment (juce::Time now) const;
 
-    /** The indexes of the records shown, in the records' own order (newest first). */
-    std::vector<int> apply (const std::vector<EventLogReader::Record>& newestFirst, juce::Time now) const;
+    /** The indexes of the records shown, in the records' own order (newest first). The log
+        must be sorted newest first and indexed for search (EventLogReader::indexForSearch).
+    */
+    std::vector<int> apply (const EventLogReader::Result& log, juce::Time now) const;
 
     /** The day ranges' texts, in the order of Days. */
     static juce::StringArray dayRangeNames();

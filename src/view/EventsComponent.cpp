@@ -105,13 +105,16 @@ juce::String EventsComponent::formatTime (juce::Time time)
     return time.formatted ("%Y-%m-%d %H:%M:%S");
 }
 
-void EventsComponent::setSnapshot (std::shared_ptr<const EventLogReader::Result> newSnapshot)
+std::shared_ptr<const EventLogReader::Result> EventsComponent::setSnapshot (std::shared_ptr<const EventLogReader::Result> newSnapshot)
 {
-    snapshot = std::move (newSnapshot);
+    auto previous = std::exchange (snapshot, std::move (newSnapshot));
+    ++snapshotNumber;
     refilter();
 
     if (mode == Mode::active)
         refreshActive();
+
+    return previous;
 }
 
 void EventsComponent::setMode (Mode newMode)
@@ -154,7 +157,7 @@ void EventsComponent::refilter()
         filter.selectedMacs = std::set<juce::String> (lastSelected.begin(), lastSelected.end());
     }
 
-    shown = snapshot != nullptr ? filter.apply (snapshot->records, juce::Time::getCurrentTime()) : std::vector<int>();
+    shown = snapshot != nullptr ? filter.apply (*snapshot, juce::Time::getCurrentTime()) : std::vector<int>();
 
     if (mode == Mode::events)
     {
@@ -167,7 +170,20 @@ void EventsComponent::refilter()
 
 void EventsComponent::refreshActive()
 {
-    active = sources.activeDevices != nullptr ? sources.activeDevices() : std::vector<ActiveDevice>();
+    auto now = sources.activeDevices != nullptr ? sources.activeDevices() : std::vector<ActiveDevice>();
+
+    // Dating walks the log: only when the devices, their states or the log have changed.
+    juce::StringArray key;
+
+    for (const auto& d : now)
+        key.add (d.macAddress + " " + d.state);
+
+    if (key == activeKey && snapshotNumber == activeDatedFrom)
+        return;
+
+    activeKey = key;
+    activeDatedFrom = snapshotNumber;
+    active = std::move (now);
 
     if (snapshot != nullptr)
         ActiveDevices::dateFromLog (active, snapshot->records);
@@ -191,8 +207,7 @@ void EventsComponent::timerCallback()
 
     // The selection in the device list and the calendar move on their own.
     const bool selectionMoved = filter.selectedOnly && sources.selectedMacs != nullptr && sources.selectedMacs() != lastSelected;
-    const bool dayMoved = filter.days != EventFilter::Days::all
-                          && filter.firstMoment (juce::Time::getCurrentTime()) != filter.firstMoment (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (0.5));
+    const bool dayMoved = filter.days != EventFilter::Days::all && filter.firstMoment (juce::Time::getCurrentTime()) != filter.firstMoment (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (0.5));
 
     if (selectionMoved || dayMoved)
         refilter();
@@ -296,8 +311,7 @@ bool EventsComponent::isFaultRow (int row) const
     if (mode == Mode::active)
         return true;
 
-    return snapshot != nullptr && juce::isPositiveAndBelow (row, (int) shown.size())
-           && snapshot->records[(size_t) shown[(size_t) row]].level >= 2;
+    return snapshot != nullptr && juce::isPositiveAndBelow (row, (int) shown.size()) && snapshot->records[(size_t) shown[(size_t) row]].level >= 2;
 }
 
 std::vector<juce::StringArray> EventsComponent::getShownRows() const

@@ -38,8 +38,10 @@ public:
     EventsComponent (UserDialogs& dialogs, Sources sources);
     ~EventsComponent() override;
 
-    /** A new reading of the log's files. */
-    void setSnapshot (std::shared_ptr<const EventLogReader::Result> snapshot);
+    /** A new reading of the log's files. Returns the reading it replaces, so that the caller
+        can let it go elsewhere: freeing a month of entries would hold the message thread.
+    */
+    std::shared_ptr<const EventLogReader::Result> setSnapshot (std::shared_ptr<const EventLogReader::Result> snapshot);
 
     void setMode (Mode mode);
     Mode getMode() const noexcept { return mode; }
@@ -93,6 +95,8 @@ private:
     std::shared_ptr<const EventLogReader::Result> snapshot;
     std::vector<int> shown;
     std::vector<ActiveDevice> active;
+    juce::StringArray activeKey;
+    int snapshotNumber = 0, activeDatedFrom = -1;
     juce::StringArray lastSelected;
 
     juce::TextButton eventsButton { "Events" }, activeButton { "Active" }, exportButton { "Export..." };

@@ -1,4 +1,5 @@
 #include "registry/EventLog.h"
+#include "registry/EventLogFollower.h"
 #include "registry/EventLogReader.h"
 #include "support/TestHelpers.h"
 
@@ -93,16 +94,16 @@ TEST_F (EventLogReaderTest, EveryLogFileOfTheFolderIsReadBackNewestFirstWithEver
     const auto result = EventLogReader::readFolder (folder());
 
     EXPECT_TRUE (result.unreadableFiles.isEmpty());
-    ASSERT_EQ (messages (result), juce::StringArray ({ "PSU 1 failed", "Came online", "Went offline" }));
+    ASSERT_EQ (messages (result), juce::StringArray ({ "PSU 1 failed", "Went offline", "Came online" }));
 
-    const auto& offline = result.records[2];
+    const auto& offline = result.records[1];
     EXPECT_EQ (offline.typeName, "BrowserDevice");
     EXPECT_EQ (offline.macAddress, "02-00-00-00-00-02");
     EXPECT_EQ (offline.ipAddress, "10.0.0.2");
     EXPECT_EQ (offline.name, "Rack, \"Left\"");
     EXPECT_EQ (offline.level, EventLog::fault);
     EXPECT_LE (std::abs ((offline.time - juce::Time::getCurrentTime()).inSeconds()), 30.0);
-    EXPECT_GT (result.records[0].time, result.records[2].time);
+    EXPECT_GT (result.records[0].time, result.records[1].time);
 }
 
 TEST_F (EventLogReaderTest, UnreadableOrCutOffFilesAreSkippedAndNamedAndTheRestIsRead)
@@ -143,4 +144,49 @@ TEST_F (EventLogReaderTest, UnreadableOrCutOffFilesAreSkippedAndNamedAndTheRestI
 
     for (const auto& c : cases)
         EXPECT_EQ (named.contains (c.name), c.named) << c.name;
+}
+
+//==============================================================================
+TEST_F (EventLogReaderTest, TheFollowerHandsOnTheLogAndEachChangeToItOnTheMessageThread)
+{
+    EventLog log (dialogs);
+    ASSERT_TRUE (log.append ({ "W9", "02-00-00-00-00-01", "10.0.0.1", "Studio A", "Came online", EventLog::ordinary }));
+
+    std::vector<std::shared_ptr<const EventLogReader::Result>> seen;
+    bool allOnMessageThread = true;
+
+    EventLogFollower follower (
+        folder(), [&] (std::shared_ptr<const EventLogReader::Result> s) {
+            allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            seen.push_back (std::move (s));
+        },
+        100);
+
+    const auto latest = [&] { return seen.empty() ? juce::StringArray() : messages (*seen.back()); };
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return latest() == juce::StringArray ("Came online"); }, 5000));
+
+    // A new entry, and a file that cannot be read beside it: both are seen, the file named.
+    ASSERT_TRUE (log.append ({ "W9", "02-00-00-00-00-01", "10.0.0.1", "Studio A", "PSU 1 Fault", EventLog::fault }));
+    const auto broken = folder().getChildFile ("RemoteLog_3_3_2025.xml");
+    ASSERT_TRUE (broken.replaceWithText ("<W9Log><W9 MacAddress="));
+    follower.checkNow();
+
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return latest() == juce::StringArray ({ "PSU 1 Fault", "Came online" }) && seen.back()->unreadableFiles.contains (broken); },
+                                     5000));
+
+    // Mended, it is read; removed, its entries go.
+    ASSERT_TRUE (broken.replaceWithText ("<W9Log><W9 MacAddress=\"m\"><Log Level=\"1\" IP=\"i\" Name=\"n\" Msg=\"old\" Time=\"3 Apr 2025 1:00:00pm\"/></W9></W9Log>"));
+    follower.checkNow();
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return latest().contains ("old") && seen.back()->unreadableFiles.isEmpty(); }, 5000));
+    EXPECT_EQ (seen.back()->deviceMacs, juce::StringArray ({ "02-00-00-00-00-01", "m" }));
+
+    ASSERT_TRUE (broken.deleteFile());
+    follower.checkNow();
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return ! latest().contains ("old"); }, 5000));
+    EXPECT_TRUE (allOnMessageThread);
+
+    // The search text holds each entry's words in lower case, one entry after another.
+    const auto& last = *seen.back();
+    ASSERT_EQ (last.searchStart.size(), 2u);
+    EXPECT_EQ (last.searchText.substr (0, last.searchStart[1]), std::string ("studio a\n10.0.0.1\n02-00-00-00-00-01\nw9\npsu 1 fault") + '\0');
 }

@@ -22,7 +22,6 @@ Record record (juce::Time time, const juce::String& name, const juce::String& ma
     r.ipAddress = "10.1.0." + mac.getLastCharacters (1);
     r.message = message;
     r.level = level;
-    r.searchText = (r.name + "\n" + r.ipAddress + "\n" + r.macAddress + "\n" + r.typeName + "\n" + r.message).toLowerCase().toStdString();
     return r;
 }
 
@@ -36,11 +35,12 @@ std::shared_ptr<EventLogReader::Result> plantLog()
         record (hoursAgo (0.5), "Studio A", "02-00-00-00-00-01", "PSU 2 Fault", 2),
         record (hoursAgo (1), "Rack \"Left\"", "02-00-00-00-00-02", "Went offline", 2),
         record (hoursAgo (2), "Studio A", "02-00-00-00-00-01", "Came online", 1),
-        record (hoursAgo (20), "Rack \"Left\"", "02-00-00-00-00-02", "Came online", 1),        // yesterday
-        record (hoursAgo (24 * 5), "Studio B", "02-00-00-00-00-03", "Audio Sync Unlocked", 2), // last week
-        record (hoursAgo (24 * 40), "Studio B", "02-00-00-00-00-03", "Came online", 1),        // last month
+        record (hoursAgo (20), "Rack \"Left\"", "02-00-00-00-00-02", "Came online", 1),   // yesterday
+        record (hoursAgo (24 * 5), "Studio B", "02-00-00-00-00-03", "Audio Sync Unlocked", 2),   // last week
+        record (hoursAgo (24 * 40), "Studio B", "02-00-00-00-00-03", "Came online", 1),   // last month
     };
 
+    EventLogReader::indexForSearch (*result);
     return result;
 }
 
@@ -75,23 +75,19 @@ TEST (EventFilterTest, DaysFaultsSelectionAndWordsEachNarrowTheList)
 
     const std::vector<Case> cases {
         { "today, by default", {}, { "Studio A: PSU 2 Fault", "Rack \"Left\": Went offline", "Studio A: Came online" } },
-        { "since yesterday", make ([] (EventFilter& f) { f.days = EventFilter::Days::sinceYesterday; }),
-          { "Studio A: PSU 2 Fault", "Rack \"Left\": Went offline", "Studio A: Came online", "Rack \"Left\": Came online" } },
-        { "last 7 days, faults only", make ([] (EventFilter& f) { f.days = EventFilter::Days::lastSevenDays; f.faultsOnly = true; }),
-          { "Studio A: PSU 2 Fault", "Rack \"Left\": Went offline", "Studio B: Audio Sync Unlocked" } },
-        { "all days, one device selected", make ([] (EventFilter& f) { f.days = EventFilter::Days::all; f.selectedOnly = true; f.selectedMacs = { "02-00-00-00-00-03" }; }),
-          { "Studio B: Audio Sync Unlocked", "Studio B: Came online" } },
+        { "since yesterday", make ([] (EventFilter& f) { f.days = EventFilter::Days::sinceYesterday; }), { "Studio A: PSU 2 Fault", "Rack \"Left\": Went offline", "Studio A: Came online", "Rack \"Left\": Came online" } },
+        { "last 7 days, faults only", make ([] (EventFilter& f) { f.days = EventFilter::Days::lastSevenDays; f.faultsOnly = true; }), { "Studio A: PSU 2 Fault", "Rack \"Left\": Went offline", "Studio B: Audio Sync Unlocked" } },
+        { "all days, one device selected", make ([] (EventFilter& f) { f.days = EventFilter::Days::all; f.selectedOnly = true; f.selectedMacs = { "02-00-00-00-00-03" }; }), { "Studio B: Audio Sync Unlocked", "Studio B: Came online" } },
         { "selection asked but empty", make ([] (EventFilter& f) { f.selectedOnly = true; }), {} },
-        { "words in any case, every one must be found", make ([] (EventFilter& f) { f.days = EventFilter::Days::all; f.text = "studio  ONLINE"; }),
-          { "Studio A: Came online", "Studio B: Came online" } },
-        { "a MAC fragment", make ([] (EventFilter& f) { f.days = EventFilter::Days::all; f.text = "00-02"; }),
-          { "Rack \"Left\": Went offline", "Rack \"Left\": Came online" } },
+        { "words in any case, every one must be found", make ([] (EventFilter& f) { f.days = EventFilter::Days::all; f.text = "studio  ONLINE"; }), { "Studio A: Came online", "Studio B: Came online" } },
+        { "a MAC fragment", make ([] (EventFilter& f) { f.days = EventFilter::Days::all; f.text = "00-02"; }), { "Rack \"Left\": Went offline", "Rack \"Left\": Came online" } },
         { "an address", make ([] (EventFilter& f) { f.text = "10.1.0.1"; }), { "Studio A: PSU 2 Fault", "Studio A: Came online" } },
+        { "no word spans two entries", make ([] (EventFilter& f) { f.days = EventFilter::Days::all; f.text = "faultrack"; }), {} },
         { "a word found nowhere", make ([] (EventFilter& f) { f.days = EventFilter::Days::all; f.text = "studio nothing"; }), {} },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (messagesShown (log->records, c.filter.apply (log->records, now)), c.expected) << c.what;
+        EXPECT_EQ (messagesShown (log->records, c.filter.apply (*log, now)), c.expected) << c.what;
 }
 
 //==============================================================================
