@@ -69,6 +69,8 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     setUpToolbarButton (aboutButton, BinaryData::AboutIcon_png, BinaryData::AboutIcon_pngSize, "About");
     setUpToolbarButton (settingsButton, BinaryData::SettingsIcon_png, BinaryData::SettingsIcon_pngSize, "Settings");
     setUpToolbarButton (searchButton, BinaryData::SearchIcon_png, BinaryData::SearchIcon_pngSize, searchTooltip);
+    setUpToolbarButton (eventsButton, BinaryData::EventsIcon_png, BinaryData::EventsIcon_pngSize,
+                        "Events (Ctrl+E): the event log, and every device offline or in alarm now");
 
     sortTermControls = std::make_unique<SortTermControls> (*this, deviceTree->getSortTerms());
 
@@ -109,7 +111,9 @@ MainContentComponent::~MainContentComponent()
 {
     quitGate.reset();
 
-    // The windows first: their editors point into the display tree the registry owns.
+    // The windows first: their editors point into the display tree the registry owns, and the
+    // events window asks the registry what is wrong now.
+    eventsWindow.reset();
     editorWindows.clear();
     deviceView.reset();
 
@@ -319,13 +323,14 @@ void MainContentComponent::resized()
     settingsButton.setBounds (42, 4, 24, 24);
     addButton.setBounds (78, 4, 24, 24);
     searchButton.setBounds (114, 4, 24, 24);
+    eventsButton.setBounds (150, 4, 24, 24);
 
     if (sortTermControls != nullptr)
         sortTermControls->layOut (getWidth());
 
     // Between the buttons and the sort-term controls.
     const auto right = SortTermControls::firstControlX (getWidth()) - 8;
-    askingLine.setBounds (110, 6, juce::jmax (0, right - 110), 20);
+    askingLine.setBounds (184, 6, juce::jmax (0, right - 184), 20);
 }
 
 void MainContentComponent::focusOfChildComponentChanged (FocusChangeType)
@@ -363,6 +368,65 @@ void MainContentComponent::buttonClicked (juce::Button* button)
         showAddDeviceDialog();
     else if (button == &searchButton)
         searchAgain();
+    else if (button == &eventsButton)
+        showEvents();
+}
+
+void MainContentComponent::showEvents()
+{
+    if (eventsWindow != nullptr)
+    {
+        eventsWindow->toFront (true);
+        return;
+    }
+
+    EventsComponent::Sources sources;
+    sources.selectedMacs = [this] { return getSelectedMacs(); };
+    sources.activeDevices = [this] { return ActiveDevices::collect (*deviceTree); };
+
+    eventsWindow = std::make_unique<EventsWindow> (deviceTree->getEventLog().getFile().getParentDirectory(), dialogs, std::move (sources));
+
+    // The window asks to close from its own button: it is deleted once that call has returned.
+    eventsWindow->onClose = [this] {
+        juce::Component::SafePointer<MainContentComponent> self (this);
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                self->eventsWindow.reset();
+        });
+    };
+}
+
+juce::StringArray MainContentComponent::getSelectedMacs() const
+{
+    juce::StringArray macs;
+
+    std::function<void (const juce::ValueTree&)> walk = [&] (const juce::ValueTree& node) {
+        for (const auto& child : node)
+        {
+            if (child.hasProperty (MacAddress))
+            {
+                if ((bool) child[NodeSelected_RO])
+                    macs.addIfNotAlreadyThere (child[MacAddress].toString());
+            }
+            else
+            {
+                // A selected group row stands for every device under it.
+                if ((bool) child[NodeSelected_RO])
+                {
+                    std::function<void (const juce::ValueTree&)> all = [&] (const juce::ValueTree& n) {
+                        for (const auto& c : n)
+                            c.hasProperty (MacAddress) ? (void) macs.addIfNotAlreadyThere (c[MacAddress].toString()) : all (c);
+                    };
+                    all (child);
+                }
+
+                walk (child);
+            }
+        }
+    };
+
+    walk (displayTree);
+    return macs;
 }
 
 void MainContentComponent::searchAgain()
@@ -372,6 +436,12 @@ void MainContentComponent::searchAgain()
 
 bool MainContentComponent::keyPressed (const juce::KeyPress& key)
 {
+    if (key == eventsKey)
+    {
+        showEvents();
+        return true;
+    }
+
     if (key != searchAgainKey)
         return false;
 

@@ -13,6 +13,7 @@
 #include "registry/DeviceTree.h"
 #include "update/UpdateFlows.h"
 #include "view/DeviceView.h"
+#include "view/EventsWindow.h"
 #include "view/SortTermControls.h"
 
 #include <map>
@@ -60,6 +61,7 @@ public:
     ZVKImageButton& getSettingsButton() noexcept { return settingsButton; }
     ZVKImageButton& getAddButton() noexcept { return addButton; }
     ZVKImageButton& getSearchButton() noexcept { return searchButton; }
+    ZVKImageButton& getEventsButton() noexcept { return eventsButton; }
     SortTermControls& getSortTermControls() { return *sortTermControls; }
     DeviceView& getDeviceView() { return *deviceView; }
 
@@ -83,6 +85,18 @@ public:
 
     static inline const juce::String searchTooltip { "Search Again (F5): ask every device on the network to answer now" };
     static inline const juce::String searchOffTooltip { "Search Again is off while \"Do UDP Broadcast\" is off (Settings)" };
+
+    /** Opens the "Events" window, or brings it to the front when it is open. */
+    void showEvents();
+
+    /** The "Events" window, or null while it is closed. */
+    EventsWindow* getEventsWindow() const noexcept { return eventsWindow.get(); }
+
+    /** The key that opens the "Events" window, as the toolbar button does. */
+    static inline const juce::KeyPress eventsKey { 'e', juce::ModifierKeys::ctrlModifier, 0 };
+
+    /** The MAC texts of the devices selected in the device list. */
+    juce::StringArray getSelectedMacs() const;
 
     /** Opens the "Add Device at IP Address" dialog; "Add" adds the device at that address. */
     void showAddDeviceDialog();
@@ -150,9 +164,11 @@ private:
     FocusRings focusRings;
 
     ZVKSplashScreen aboutBox;
-    ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" }, searchButton { "Search Again" };
+    ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" }, searchButton { "Search Again" },
+        eventsButton { "Events" };
     std::unique_ptr<SortTermControls> sortTermControls;   // the labels, arrows and sort dialog
     std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
+    std::unique_ptr<EventsWindow> eventsWindow;
     std::unique_ptr<ZVKApplicationProperties> settings;
     std::unique_ptr<DeviceTree> deviceTree;
     std::unique_ptr<RegistrySettingsLink> settingsLink;
