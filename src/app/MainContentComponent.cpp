@@ -71,6 +71,8 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     setUpToolbarButton (searchButton, BinaryData::SearchIcon_png, BinaryData::SearchIcon_pngSize, searchTooltip);
     setUpToolbarButton (eventsButton, BinaryData::EventsIcon_png, BinaryData::EventsIcon_pngSize,
                         "Events (Ctrl+E): the event log, and every device offline or in alarm now");
+    setUpToolbarButton (inventoryButton, BinaryData::InventoryIcon_png, BinaryData::InventoryIcon_pngSize,
+                        "Inventory (Ctrl+I): every known device in a table, with its versions and state");
 
     sortTermControls = std::make_unique<SortTermControls> (*this, deviceTree->getSortTerms());
 
@@ -114,6 +116,7 @@ MainContentComponent::~MainContentComponent()
     // The windows first: their editors point into the display tree the registry owns, and the
     // events window asks the registry what is wrong now.
     eventsWindow.reset();
+    inventoryWindow.reset();
     editorWindows.clear();
     deviceView.reset();
 
@@ -324,13 +327,14 @@ void MainContentComponent::resized()
     addButton.setBounds (78, 4, 24, 24);
     searchButton.setBounds (114, 4, 24, 24);
     eventsButton.setBounds (150, 4, 24, 24);
+    inventoryButton.setBounds (186, 4, 24, 24);
 
     if (sortTermControls != nullptr)
         sortTermControls->layOut (getWidth());
 
     // Between the buttons and the sort-term controls.
     const auto right = SortTermControls::firstControlX (getWidth()) - 8;
-    askingLine.setBounds (184, 6, juce::jmax (0, right - 184), 20);
+    askingLine.setBounds (220, 6, juce::jmax (0, right - 220), 20);
 }
 
 void MainContentComponent::focusOfChildComponentChanged (FocusChangeType)
@@ -370,13 +374,45 @@ void MainContentComponent::buttonClicked (juce::Button* button)
         searchAgain();
     else if (button == &eventsButton)
         showEvents();
+    else if (button == &inventoryButton)
+        showInventory();
+}
+
+void MainContentComponent::showInventory()
+{
+    if (inventoryWindow != nullptr)
+    {
+        inventoryWindow->getWindow().toFront (true);
+        return;
+    }
+
+    inventoryWindow = std::make_unique<InventoryWindow> (dialogs, *deviceTree);
+
+    // As a double-click on its row in the device list would: the row's open flag opens it;
+    // an editor open already comes to the front.
+    inventoryWindow->getContent().onOpen = [this] (const juce::String& mac) {
+        if (auto node = deviceTree->findDisplayNode (mac); node.isValid())
+            node.setProperty (DeviceOpen_RO, true, nullptr);
+
+        if (auto* window = getEditorWindow (mac))
+            window->toFront (true);
+    };
+
+    // Deleted once the close button's call has returned.
+    inventoryWindow->getWindow().onClose = [this] {
+        juce::Component::SafePointer<MainContentComponent> self (this);
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                self->inventoryWindow.reset();
+        });
+    };
 }
 
 void MainContentComponent::showEvents()
 {
     if (eventsWindow != nullptr)
     {
-        eventsWindow->toFront (true);
+        eventsWindow->getWindow().toFront (true);
         return;
     }
 
@@ -387,7 +423,7 @@ void MainContentComponent::showEvents()
     eventsWindow = std::make_unique<EventsWindow> (deviceTree->getEventLog().getFile().getParentDirectory(), dialogs, std::move (sources));
 
     // The window asks to close from its own button: it is deleted once that call has returned.
-    eventsWindow->onClose = [this] {
+    eventsWindow->getWindow().onClose = [this] {
         juce::Component::SafePointer<MainContentComponent> self (this);
         juce::MessageManager::callAsync ([self] {
             if (self != nullptr)
@@ -439,6 +475,12 @@ bool MainContentComponent::keyPressed (const juce::KeyPress& key)
     if (key == eventsKey)
     {
         showEvents();
+        return true;
+    }
+
+    if (key == inventoryKey)
+    {
+        showInventory();
         return true;
     }
 

@@ -14,6 +14,7 @@
 #include "update/UpdateFlows.h"
 #include "view/DeviceView.h"
 #include "view/EventsWindow.h"
+#include "view/InventoryWindow.h"
 #include "view/SortTermControls.h"
 
 #include <map>
@@ -62,6 +63,7 @@ public:
     ZVKImageButton& getAddButton() noexcept { return addButton; }
     ZVKImageButton& getSearchButton() noexcept { return searchButton; }
     ZVKImageButton& getEventsButton() noexcept { return eventsButton; }
+    ZVKImageButton& getInventoryButton() noexcept { return inventoryButton; }
     SortTermControls& getSortTermControls() { return *sortTermControls; }
     DeviceView& getDeviceView() { return *deviceView; }
 
@@ -91,6 +93,15 @@ public:
 
     /** The "Events" window, or null while it is closed. */
     EventsWindow* getEventsWindow() const noexcept { return eventsWindow.get(); }
+
+    /** Opens the "Inventory" window, or brings it to the front when it is open. */
+    void showInventory();
+
+    /** The "Inventory" window, or null while it is closed. */
+    InventoryWindow* getInventoryWindow() const noexcept { return inventoryWindow.get(); }
+
+    /** The key that opens the "Inventory" window, as the toolbar button does. */
+    static inline const juce::KeyPress inventoryKey { 'i', juce::ModifierKeys::ctrlModifier, 0 };
 
     /** The key that opens the "Events" window, as the toolbar button does. */
     static inline const juce::KeyPress eventsKey { 'e', juce::ModifierKeys::ctrlModifier, 0 };
@@ -165,10 +176,11 @@ private:
 
     ZVKSplashScreen aboutBox;
     ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" }, searchButton { "Search Again" },
-        eventsButton { "Events" };
+        eventsButton { "Events" }, inventoryButton { "Inventory" };
     std::unique_ptr<SortTermControls> sortTermControls;   // the labels, arrows and sort dialog
     std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
     std::unique_ptr<EventsWindow> eventsWindow;
+    std::unique_ptr<InventoryWindow> inventoryWindow;
     std::unique_ptr<ZVKApplicationProperties> settings;
     std::unique_ptr<DeviceTree> deviceTree;
     std::unique_ptr<RegistrySettingsLink> settingsLink;

@@ -1,9 +1,7 @@
 #include "view/EventsComponent.h"
 
-#include "base/CsvText.h"
 #include "look/RemoteColours.h"
-#include "registry/TreeFiles.h"
-#include "registry/UserDialogs.h"
+#include "view/CsvExport.h"
 
 namespace
 {
@@ -352,25 +350,14 @@ void EventsComponent::paintCell (juce::Graphics& g, int row, int column, int wid
 //==============================================================================
 void EventsComponent::exportShown()
 {
-    const auto name = mode == Mode::events ? "Events.csv" : "Active.csv";
     juce::Component::SafePointer<EventsComponent> self (this);
-
-    dialogs.chooseFileToSave ("Export", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (name), "*.csv",
-                              [self] (std::optional<juce::File> file) {
-                                  if (self != nullptr && file.has_value())
-                                      self->writeCsv (file->hasFileExtension ("csv") ? *file : file->withFileExtension ("csv"));
-                              });
+    CsvExport::askAndWrite (
+        dialogs, mode == Mode::events ? "Events.csv" : "Active.csv", [self] { return self != nullptr; }, [self] { return std::make_pair (self->getHeader(), self->getShownRows()); });
 }
 
 bool EventsComponent::writeCsv (const juce::File& file)
 {
-    const auto text = CsvText::table (getHeader(), getShownRows());
-
-    if (TreeFiles::replaceFileContent (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return true;
-
-    dialogs.showWarning ("Export", "The list could not be written to " + file.getFullPathName() + ".");
-    return false;
+    return CsvExport::write (dialogs, file, getHeader(), getShownRows());
 }
 
 //==============================================================================

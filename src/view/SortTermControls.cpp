@@ -49,7 +49,7 @@ SortTermControls::~SortTermControls()
 
 int SortTermControls::firstControlX (int contentWidth)
 {
-    return juce::jmax (contentWidth - 400, 190);   // right of the five toolbar buttons
+    return juce::jmax (contentWidth - 400, 226);   // right of the six toolbar buttons
 }
 
 void SortTermControls::layOut (int contentWidth)

@@ -26,10 +26,10 @@ TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndW
 {
     // clang-format off
     const struct { int width; int x0; } cases[] = {
-        { 400,  190 },      // narrow: the controls start right of the five buttons
-        { 589,  190 },
-        { 590,  190 },
-        { 591,  191 },
+        { 400,  226 },      // narrow: the controls start right of the six buttons
+        { 625,  226 },
+        { 626,  226 },
+        { 627,  227 },
         { 1200, 800 },      // wide: the controls keep 400 pixels from the right edge
     };
     // clang-format on
@@ -45,6 +45,7 @@ TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndW
         EXPECT_EQ (content->getAddButton().getBounds(), juce::Rectangle<int> (78, 4, 24, 24));
         EXPECT_EQ (content->getSearchButton().getBounds(), juce::Rectangle<int> (114, 4, 24, 24));
         EXPECT_EQ (content->getEventsButton().getBounds(), juce::Rectangle<int> (150, 4, 24, 24));
+        EXPECT_EQ (content->getInventoryButton().getBounds(), juce::Rectangle<int> (186, 4, 24, 24));
 
         auto& controls = content->getSortTermControls();
 
@@ -244,7 +245,7 @@ TEST_F (MainContentLayoutTest, TheEventsButtonAndCtrlEOpenOneEventsWindowThatClo
     auto* window = content->getEventsWindow();
     EXPECT_TRUE (content->keyPressed (MainContentComponent::eventsKey));
     EXPECT_EQ (content->getEventsWindow(), window);
-    EXPECT_EQ (window->getName(), "Events");
+    EXPECT_EQ (window->getWindow().getName(), "Events");
 
     // What it reads: the registry's log folder; the device list's selection.
     auto& events = window->getContent();
@@ -253,7 +254,7 @@ TEST_F (MainContentLayoutTest, TheEventsButtonAndCtrlEOpenOneEventsWindowThatClo
     registry().findDisplayNode ("00-1A-2B-3C-4D-5E").setProperty (DeviceIds::NodeSelected_RO, true, nullptr);
     EXPECT_EQ (content->getSelectedMacs(), juce::StringArray ("00-1A-2B-3C-4D-5E"));
 
-    window->closeButtonPressed();
+    window->getWindow().closeButtonPressed();
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return content->getEventsWindow() == nullptr; }, 2000));
 
     EXPECT_TRUE (content->keyPressed (MainContentComponent::eventsKey));

@@ -256,7 +256,7 @@ TEST_F (SortDialogTest, ControlsKeepFourHundredPixelsFromTheRightButNeverCoverTh
     EXPECT_EQ (controls.getArrow (1).getBounds(), juce::Rectangle<int> (848, 14, 11, 8));
 
     controls.layOut (500);
-    EXPECT_EQ (controls.getLabel (0).getX(), 190);   // right of the Events button
+    EXPECT_EQ (controls.getLabel (0).getX(), 226);   // right of the Inventory button
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@ juce::Array<Item> allArtwork()
     items.add ({ "SettingsIcon.png", settingsIcon() });
     items.add ({ "SearchIcon.png", searchIcon() });
     items.add ({ "EventsIcon.png", eventsIcon() });
+    items.add ({ "InventoryIcon.png", inventoryIcon() });
     items.add ({ "CogRed.png", cogIcon (juce::Colour (0xffff0000)) });
     items.add ({ "CogGrey.png", cogIcon (juce::Colour (0xff2a2a2a)) });
     items.add ({ "StatusMark.png", statusMark() });
