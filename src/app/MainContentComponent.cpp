@@ -91,6 +91,10 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     notice.onAddDevice = [this] { showAddDeviceDialog(); };
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
+
+    notifications = std::make_unique<DesktopNotifications>();
+    notifications->setEnabled (settingsTree.getProperty (DesktopNotifications_, false));
+    deviceTree->getEventLog().addListener (notifications.get());
     updateNotice();
     updateSearchButton();
 
@@ -126,6 +130,8 @@ MainContentComponent::~MainContentComponent()
     displayTree.removeListener (this);
     settingsTree.removeListener (this);
     deviceTree->removeListener (this);
+
+    deviceTree->getEventLog().removeListener (notifications.get());
 
     // Additions still being asked end here, unanswered, with the registry's workers.
     settingsLink.reset();
@@ -594,6 +600,10 @@ void MainContentComponent::valueTreePropertyChanged (juce::ValueTree& tree, cons
         {
             updateNotice();
             updateSearchButton();
+        }
+        else if (property == DesktopNotifications_)
+        {
+            notifications->setEnabled (settingsTree.getProperty (DesktopNotifications_, false));
         }
 
         return;

@@ -5,6 +5,7 @@
 #include "update/QuitGate.h"
 #include "look/JuceGui.h"
 #include "look/ZVKImageButton.h"
+#include "app/DesktopNotifications.h"
 #include "app/RegistrySettingsLink.h"
 #include "app/ZVKApplicationProperties.h"
 #include "app/ZVKSplashScreen.h"
@@ -100,6 +101,9 @@ public:
     /** The "Inventory" window, or null while it is closed. */
     InventoryWindow* getInventoryWindow() const noexcept { return inventoryWindow.get(); }
 
+    /** Devices going offline or raising an alarm, on the desktop (the setting turns it on). */
+    DesktopNotifications& getNotifications() noexcept { return *notifications; }
+
     /** The key that opens the "Inventory" window, as the toolbar button does. */
     static inline const juce::KeyPress inventoryKey { 'i', juce::ModifierKeys::ctrlModifier, 0 };
 
@@ -181,6 +185,7 @@ private:
     std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
     std::unique_ptr<EventsWindow> eventsWindow;
     std::unique_ptr<InventoryWindow> inventoryWindow;
+    std::unique_ptr<DesktopNotifications> notifications;
     std::unique_ptr<ZVKApplicationProperties> settings;
     std::unique_ptr<DeviceTree> deviceTree;
     std::unique_ptr<RegistrySettingsLink> settingsLink;

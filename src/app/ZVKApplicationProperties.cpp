@@ -49,6 +49,10 @@ ZVKApplicationProperties::ZVKApplicationProperties()
     const auto key = DeviceIds::DoUDPBroadcast.toString();
     const bool broadcast = user->getBoolValue (key, true);
     user->setValue (key, broadcast);
+
+    // Notifications on the desktop are for those who ask for them: off until turned on.
+    const auto notificationsKey = DeviceIds::DesktopNotifications_.toString();
+    user->setValue (notificationsKey, user->getBoolValue (notificationsKey, false));
     user->save();
 
     const auto& stored = user->getAllProperties();

@@ -60,6 +60,18 @@ public:
     /** Appends one entry; the file is written soon, on the log's thread. */
     void logEvent (const Entry& entry);
 
+    /** Told of every entry as it is made, on the thread that made it. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void entryLogged (const Entry& entry) = 0;
+    };
+
+    /** Listeners are not owned; add and remove them on the message thread. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
     /** Appends one entry and waits until it is in the file; returns false when it could not
         be written.
     */
@@ -113,6 +125,9 @@ private:
 
     int batchDepth = 0;
     std::vector<TimedEntry> batched;
+
+    std::mutex listenersLock;
+    std::vector<Listener*> listeners;
 
     const juce::File file;
 

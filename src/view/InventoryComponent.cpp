@@ -154,9 +154,8 @@ void InventoryComponent::returnKeyPressed (int row)
 void InventoryComponent::exportShown()
 {
     juce::Component::SafePointer<InventoryComponent> self (this);
-    CsvExport::askAndWrite (dialogs, "Inventory.csv", [self] { return self != nullptr; }, [self] {
-        return std::make_pair (InventoryRow::columnNames(), self->getShownRows());
-    });
+    CsvExport::askAndWrite (
+        dialogs, "Inventory.csv", [self] { return self != nullptr; }, [self] { return std::make_pair (InventoryRow::columnNames(), self->getShownRows()); });
 }
 
 bool InventoryComponent::writeCsv (const juce::File& file)

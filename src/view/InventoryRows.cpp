@@ -15,32 +15,32 @@ namespace InventoryRows
 {
 namespace
 {
-    juce::String stateOf (const juce::ValueTree& node, const ZVKDevice* device, bool& wantsAttention)
+juce::String stateOf (const juce::ValueTree& node, const ZVKDevice* device, bool& wantsAttention)
+{
+    wantsAttention = true;
+
+    if (device != nullptr && device->isUpdating)
     {
-        wantsAttention = true;
-
-        if (device != nullptr && device->isUpdating)
-        {
-            wantsAttention = false;
-            return "Updating";
-        }
-
-        if (! (bool) node[Online_RO])
-            return "Offline";
-
-        if ((bool) node[DeviceUpdateFailed_RO])
-            return "Update failed";
-
-        if ((bool) node[DeviceInUpdateMode_RO])
-            return "Update mode";
-
-        if (const auto* w9 = dynamic_cast<const W9Device*> (device))
-            if (const auto alarms = w9->getActiveAlarms(); ! alarms.isEmpty())
-                return "Alarm: " + alarms.joinIntoString (", ");
-
         wantsAttention = false;
-        return "Online";
+        return "Updating";
     }
+
+    if (! (bool) node[Online_RO])
+        return "Offline";
+
+    if ((bool) node[DeviceUpdateFailed_RO])
+        return "Update failed";
+
+    if ((bool) node[DeviceInUpdateMode_RO])
+        return "Update mode";
+
+    if (const auto* w9 = dynamic_cast<const W9Device*> (device))
+        if (const auto alarms = w9->getActiveAlarms(); ! alarms.isEmpty())
+            return "Alarm: " + alarms.joinIntoString (", ");
+
+    wantsAttention = false;
+    return "Online";
+}
 }
 
 std::vector<InventoryRow> collect (DeviceTree& registry)

@@ -26,7 +26,7 @@ struct InventoryRow
 
     juce::StringArray cells;   // one text per column
     bool wantsAttention = false;   // offline, failed or in alarm
-    std::string searchText;        // every cell in lower case
+    std::string searchText;   // every cell in lower case
 
     static juce::StringArray columnNames();
 };

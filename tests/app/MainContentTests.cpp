@@ -261,3 +261,15 @@ TEST_F (MainContentLayoutTest, TheEventsButtonAndCtrlEOpenOneEventsWindowThatClo
     ASSERT_NE (content->getEventsWindow(), nullptr);
     zvktest::saveScreenshot (content->createComponentSnapshot (content->getLocalBounds().removeFromTop (32)), "toolbar-with-events");
 }
+
+TEST_F (MainContentLayoutTest, DesktopNotificationsAreOffUntilTheSettingTurnsThemOn)
+{
+    auto settingsTree = content->getSettings().getTree();
+    EXPECT_FALSE ((bool) settingsTree[DesktopNotifications_]);
+    EXPECT_FALSE (content->getNotifications().isEnabled());
+
+    settingsTree.setProperty (DesktopNotifications_, true, nullptr);
+    EXPECT_TRUE (content->getNotifications().isEnabled());
+    settingsTree.setProperty (DesktopNotifications_, false, nullptr);
+    EXPECT_FALSE (content->getNotifications().isEnabled());
+}

@@ -68,7 +68,10 @@ TEST_F (PrefsDialogTest, ShowsOneSwitchPerSettingAndLaysOutItsButtons)
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->getName(), "Do UDP Broadcast");
     EXPECT_EQ (first->getPreferredHeight(), 24);
-    EXPECT_EQ (row (dialog, 1), nullptr);
+    auto* second = row (dialog, 1);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getName(), "Desktop Notifications");
+    EXPECT_EQ (row (dialog, 2), nullptr);
 }
 
 TEST_F (PrefsDialogTest, TheSwitchWritesTheSettingAndTheRegistryFollows)
