@@ -171,6 +171,12 @@ int main (int argc, char** argv)
     for (int i = 0; i < 3000 && lastSize < (size_t) entries; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
+    if (wholeMs < 0)
+    {
+        std::printf ("benchmark FAILED: %d of %d entries read within 30 s\n", (int) lastSize, entries);
+        return 1;
+    }
+
     std::printf ("opening: first page after %.1f ms (%d rows shown), every entry after %.1f ms in %d snapshots; applying a snapshot took at most %.2f ms\n",
                  firstPageMs, (int) events.getShownRows().size(), wholeMs, snapshots, longestApplyMs);
 
@@ -257,6 +263,12 @@ int main (int argc, char** argv)
         writer.startTimer (250);
         juce::MessageManager::getInstance()->runDispatchLoop();
         log.waitUntilWritten();
+
+        if (snapshots == before)
+        {
+            std::printf ("benchmark FAILED: no new entry reached the list while following\n");
+            return 1;
+        }
 
         std::printf ("following: %d new entries over %.0f s, %d snapshots; applying one took at most %.2f ms; "
                      "the message thread's longest busy stretch %.2f ms\n",
