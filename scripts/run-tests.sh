@@ -3,8 +3,7 @@
 # With --sanitize, builds and runs it under AddressSanitizer and UndefinedBehaviorSanitizer.
 # With --tsan, builds the tests of the code that runs threads (update, registry, comms, the
 # configuration transfers, the W9 editor's pages, "Add Device", the events list and the desktop
-# notifications) under ThreadSanitizer in
-# build-tsan and runs those only.
+# notifications) under ThreadSanitizer in build-tsan and runs those only.
 # Tests that open windows run under Xvfb, so no display is needed. Run as root (the network
 # tests make their own network namespaces) or through sudo.
 set -euo pipefail
