@@ -1,9 +1,9 @@
 // Times the rebuild of the display tree against a plain deep copy of the registry tree, the
 // least any rebuild must do since the display tree holds a copy of every device.
 
+#include "SilentDialogs.h"
 #include "registry/DeviceTree.h"
 #include "view/DeviceDisplay.h"
-#include "registry/UserDialogs.h"
 #include "view/DeviceView.h"
 #include "view/DeviceViewEditor.h"
 #include "view/DeviceViewItem.h"
@@ -16,29 +16,6 @@
 
 namespace
 {
-// Any box is a failure of the run (a file the registry could not write, for one).
-struct SilentDialogs : public UserDialogs
-{
-    void showMessage (const juce::String&, const juce::String& m, const juce::String&) override
-    {
-        std::printf ("box: %s\n", m.toRawUTF8());
-        ++boxes;
-    }
-    void showWarning (const juce::String&, const juce::String& m, const juce::String&) override
-    {
-        std::printf ("box: %s\n", m.toRawUTF8());
-        ++boxes;
-    }
-    void askTwoButtons (const juce::String&, const juce::String&, const juce::String&, const juce::String&,
-                        std::function<void (bool)> answer) override { answer (false); }
-    void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&,
-                           std::function<void (std::optional<juce::File>)> chosen) override { chosen ({}); }
-    void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&,
-                           std::function<void (std::optional<juce::File>)> chosen) override { chosen ({}); }
-
-    int boxes = 0;
-};
-
 struct NoMenus : public MenuPresenter
 {
     void showMenu (const juce::PopupMenu&, int, std::function<void (int)> chosen) override { chosen (0); }

@@ -2,8 +2,8 @@
 # Installs what is needed, builds, and runs the whole test suite through CTest.
 # With --sanitize, builds and runs it under AddressSanitizer and UndefinedBehaviorSanitizer.
 # With --tsan, builds the tests of the code that runs threads (update, registry, comms, the
-# configuration transfers, the /metrics endpoint, the W9 editor's pages and "Add Device") under ThreadSanitizer in
-# build-tsan and runs those only.
+# configuration transfers, the /metrics endpoint, the W9 editor's pages, "Add Device", the events
+# list and the desktop notifications) under ThreadSanitizer in build-tsan and runs those only.
 # Tests that open windows run under Xvfb, so no display is needed. Run as root (the network
 # tests make their own network namespaces) or through sudo.
 set -euo pipefail
@@ -25,7 +25,7 @@ if [ "${1:-}" = "--tsan" ]; then
              service_tests)
     # The W9 editor's pages and "Add Device" hand their device work to the workers as well.
     # Their tests open windows, so they run on a virtual display of their own.
-    window_targets=(w9_editor_tests w9_mixer_page_tests w9_presets_setup_tests app_net_tests)
+    window_targets=(w9_editor_tests w9_mixer_page_tests w9_presets_setup_tests app_net_tests events_tests app_notification_tests)
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp}"
 
     scripts/install-packages.sh

@@ -114,7 +114,7 @@ int run (const AgentOptions& options)
     auto tree = std::make_unique<DeviceTree> (dialogs, registryOptions);
     JournalSink journal;
     journal.setNameLookup ([&tree] (const juce::String& mac) { return tree->findDeviceNode (mac)[DeviceIds::DeviceName].toString(); });
-    tree->getEventLog().setListener (&journal);
+    tree->getEventLog().addListener (&journal);
 
     MetricsSnapshot snapshot;
     auto metrics = std::make_unique<RegistryMetrics> (*tree, snapshot);
@@ -139,7 +139,7 @@ int run (const AgentOptions& options)
     metrics.reset();
 
     // The registry stores every device offline as it goes, and the event log writes what waits.
-    tree->getEventLog().setListener (nullptr);
+    tree->getEventLog().removeListener (&journal);
     tree.reset();
 
     std::cerr << "zvk-agent: stopped on signal " << quitSignal.load() << std::endl;

@@ -70,6 +70,10 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     setUpToolbarButton (aboutButton, BinaryData::AboutIcon_png, BinaryData::AboutIcon_pngSize, "About");
     setUpToolbarButton (settingsButton, BinaryData::SettingsIcon_png, BinaryData::SettingsIcon_pngSize, "Settings");
     setUpToolbarButton (searchButton, BinaryData::SearchIcon_png, BinaryData::SearchIcon_pngSize, searchTooltip);
+    setUpToolbarButton (eventsButton, BinaryData::EventsIcon_png, BinaryData::EventsIcon_pngSize,
+                        "Events (Ctrl+E): the event log, and every device offline or in alarm now");
+    setUpToolbarButton (inventoryButton, BinaryData::InventoryIcon_png, BinaryData::InventoryIcon_pngSize,
+                        "Inventory (Ctrl+I): every known device in a table, with its versions and state");
 
     deviceDisplay = std::make_unique<DeviceDisplay> (*deviceTree, dialogs);
     sortTermControls = std::make_unique<SortTermControls> (*this, deviceDisplay->getSortTerms());
@@ -94,6 +98,10 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
     notice.onAddDevice = [this] { showAddDeviceDialog(); };
     settingsTree = settings->getTree();
     settingsTree.addListener (this);
+
+    notifications = std::make_unique<DesktopNotifications>();
+    notifications->setEnabled (settingsTree.getProperty (DesktopNotifications_, false));
+    deviceTree->getEventLog().addListener (notifications.get());
     updateNotice();
     updateSearchButton();
 
@@ -116,7 +124,10 @@ MainContentComponent::~MainContentComponent()
 {
     quitGate.reset();
 
-    // The windows first: their editors point into the display tree.
+    // The windows first: their editors point into the display tree, and the events and
+    // inventory windows ask the registry what is wrong now.
+    eventsWindow.reset();
+    inventoryWindow.reset();
     editorWindows.clear();
     deviceView.reset();
 
@@ -127,6 +138,8 @@ MainContentComponent::~MainContentComponent()
     settingsTree.removeListener (this);
     deviceDisplay->removeListener (this);
     deviceDisplay.reset();
+
+    deviceTree->getEventLog().removeListener (notifications.get());
 
     // Additions still being asked end here, unanswered, with the registry's workers.
     metricsLink.reset();
@@ -328,13 +341,15 @@ void MainContentComponent::resized()
     settingsButton.setBounds (42, 4, 24, 24);
     addButton.setBounds (78, 4, 24, 24);
     searchButton.setBounds (114, 4, 24, 24);
+    eventsButton.setBounds (150, 4, 24, 24);
+    inventoryButton.setBounds (186, 4, 24, 24);
 
     if (sortTermControls != nullptr)
         sortTermControls->layOut (getWidth());
 
     // Between the buttons and the sort-term controls.
     const auto right = SortTermControls::firstControlX (getWidth()) - 8;
-    askingLine.setBounds (110, 6, juce::jmax (0, right - 110), 20);
+    askingLine.setBounds (220, 6, juce::jmax (0, right - 220), 20);
 }
 
 void MainContentComponent::focusOfChildComponentChanged (FocusChangeType)
@@ -372,6 +387,97 @@ void MainContentComponent::buttonClicked (juce::Button* button)
         showAddDeviceDialog();
     else if (button == &searchButton)
         searchAgain();
+    else if (button == &eventsButton)
+        showEvents();
+    else if (button == &inventoryButton)
+        showInventory();
+}
+
+void MainContentComponent::showInventory()
+{
+    if (inventoryWindow != nullptr)
+    {
+        inventoryWindow->getWindow().toFront (true);
+        return;
+    }
+
+    inventoryWindow = std::make_unique<InventoryWindow> (dialogs, *deviceTree);
+
+    // As a double-click on its row in the device list would: the row's open flag opens it;
+    // an editor open already comes to the front.
+    inventoryWindow->getContent().onOpen = [this] (const juce::String& mac) {
+        if (auto node = deviceDisplay->findDisplayNode (mac); node.isValid())
+            node.setProperty (DeviceOpen_RO, true, nullptr);
+
+        if (auto* window = getEditorWindow (mac))
+            window->toFront (true);
+    };
+
+    // Deleted once the close button's call has returned.
+    inventoryWindow->getWindow().onClose = [this] {
+        juce::Component::SafePointer<MainContentComponent> self (this);
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                self->inventoryWindow.reset();
+        });
+    };
+}
+
+void MainContentComponent::showEvents()
+{
+    if (eventsWindow != nullptr)
+    {
+        eventsWindow->getWindow().toFront (true);
+        return;
+    }
+
+    EventsComponent::Sources sources;
+    sources.selectedMacs = [this] { return getSelectedMacs(); };
+    sources.activeDevices = [this] { return ActiveDevices::collect (*deviceTree); };
+
+    eventsWindow = std::make_unique<EventsWindow> (deviceTree->getEventLog().getFile().getParentDirectory(), dialogs, std::move (sources));
+
+    // The window asks to close from its own button: it is deleted once that call has returned.
+    eventsWindow->getWindow().onClose = [this] {
+        juce::Component::SafePointer<MainContentComponent> self (this);
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                self->eventsWindow.reset();
+        });
+    };
+}
+
+juce::StringArray MainContentComponent::getSelectedMacs() const
+{
+    juce::StringArray macs;
+
+    std::function<void (const juce::ValueTree&)> walk = [&] (const juce::ValueTree& node) {
+        for (const auto& child : node)
+        {
+            if (child.hasProperty (MacAddress))
+            {
+                if ((bool) child[NodeSelected_RO])
+                    macs.addIfNotAlreadyThere (child[MacAddress].toString());
+            }
+            else
+            {
+                // A selected group row stands for every device under it.
+                if ((bool) child[NodeSelected_RO])
+                {
+                    std::function<void (const juce::ValueTree&)> all = [&] (const juce::ValueTree& n) {
+                        for (const auto& c : n)
+                            c.hasProperty (MacAddress) ? (void) macs.addIfNotAlreadyThere (c[MacAddress].toString()) : all (c);
+                    };
+                    all (child);
+                }
+
+                walk (child);
+            }
+        }
+    };
+
+    walk (displayTree);
+    return macs;
 }
 
 void MainContentComponent::searchAgain()
@@ -381,6 +487,18 @@ void MainContentComponent::searchAgain()
 
 bool MainContentComponent::keyPressed (const juce::KeyPress& key)
 {
+    if (key == eventsKey)
+    {
+        showEvents();
+        return true;
+    }
+
+    if (key == inventoryKey)
+    {
+        showInventory();
+        return true;
+    }
+
     if (key != searchAgainKey)
         return false;
 
@@ -491,6 +609,10 @@ void MainContentComponent::valueTreePropertyChanged (juce::ValueTree& tree, cons
         {
             updateNotice();
             updateSearchButton();
+        }
+        else if (property == DesktopNotifications_)
+        {
+            notifications->setEnabled (settingsTree.getProperty (DesktopNotifications_, false));
         }
 
         return;

@@ -5,6 +5,7 @@
 #include "update/QuitGate.h"
 #include "look/JuceGui.h"
 #include "look/ZVKImageButton.h"
+#include "app/DesktopNotifications.h"
 #include "app/MetricsLink.h"
 #include "app/RegistrySettingsLink.h"
 #include "app/ZVKApplicationProperties.h"
@@ -15,6 +16,8 @@
 #include "view/DeviceDisplay.h"
 #include "update/UpdateFlows.h"
 #include "view/DeviceView.h"
+#include "view/EventsWindow.h"
+#include "view/InventoryWindow.h"
 #include "view/SortTermControls.h"
 
 #include <map>
@@ -65,6 +68,8 @@ public:
     ZVKImageButton& getSettingsButton() noexcept { return settingsButton; }
     ZVKImageButton& getAddButton() noexcept { return addButton; }
     ZVKImageButton& getSearchButton() noexcept { return searchButton; }
+    ZVKImageButton& getEventsButton() noexcept { return eventsButton; }
+    ZVKImageButton& getInventoryButton() noexcept { return inventoryButton; }
     SortTermControls& getSortTermControls() { return *sortTermControls; }
     DeviceView& getDeviceView() { return *deviceView; }
 
@@ -88,6 +93,30 @@ public:
 
     static inline const juce::String searchTooltip { "Search Again (F5): ask every device on the network to answer now" };
     static inline const juce::String searchOffTooltip { "Search Again is off while \"Do UDP Broadcast\" is off (Settings)" };
+
+    /** Opens the "Events" window, or brings it to the front when it is open. */
+    void showEvents();
+
+    /** The "Events" window, or null while it is closed. */
+    EventsWindow* getEventsWindow() const noexcept { return eventsWindow.get(); }
+
+    /** Opens the "Inventory" window, or brings it to the front when it is open. */
+    void showInventory();
+
+    /** The "Inventory" window, or null while it is closed. */
+    InventoryWindow* getInventoryWindow() const noexcept { return inventoryWindow.get(); }
+
+    /** Devices going offline or raising an alarm, on the desktop (the setting turns it on). */
+    DesktopNotifications& getNotifications() noexcept { return *notifications; }
+
+    /** The key that opens the "Inventory" window, as the toolbar button does. */
+    static inline const juce::KeyPress inventoryKey { 'i', juce::ModifierKeys::ctrlModifier, 0 };
+
+    /** The key that opens the "Events" window, as the toolbar button does. */
+    static inline const juce::KeyPress eventsKey { 'e', juce::ModifierKeys::ctrlModifier, 0 };
+
+    /** The MAC texts of the devices selected in the device list. */
+    juce::StringArray getSelectedMacs() const;
 
     /** Opens the "Add Device at IP Address" dialog; "Add" adds the device at that address. */
     void showAddDeviceDialog();
@@ -155,9 +184,13 @@ private:
     FocusRings focusRings;
 
     ZVKSplashScreen aboutBox;
-    ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" }, searchButton { "Search Again" };
+    ZVKImageButton addButton { "Add" }, aboutButton { "About" }, settingsButton { "Settings" }, searchButton { "Search Again" },
+        eventsButton { "Events" }, inventoryButton { "Inventory" };
     std::unique_ptr<SortTermControls> sortTermControls;   // the labels, arrows and sort dialog
     std::map<juce::String, std::unique_ptr<FloatingWindow>> editorWindows;
+    std::unique_ptr<EventsWindow> eventsWindow;
+    std::unique_ptr<InventoryWindow> inventoryWindow;
+    std::unique_ptr<DesktopNotifications> notifications;
     std::unique_ptr<ZVKApplicationProperties> settings;
     std::unique_ptr<DeviceTree> deviceTree;
     std::unique_ptr<DeviceDisplay> deviceDisplay;

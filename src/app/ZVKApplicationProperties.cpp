@@ -53,6 +53,10 @@ ZVKApplicationProperties::ZVKApplicationProperties()
     // Serving the metrics is for a plant that asks for it: off until the user turns it on.
     const auto metricsKey = DeviceIds::ServeMetrics.toString();
     user->setValue (metricsKey, user->getBoolValue (metricsKey, false));
+
+    // Notifications on the desktop are for those who ask for them: off until turned on.
+    const auto notificationsKey = DeviceIds::DesktopNotifications_.toString();
+    user->setValue (notificationsKey, user->getBoolValue (notificationsKey, false));
     user->save();
 
     const auto& stored = user->getAllProperties();

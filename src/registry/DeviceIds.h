@@ -65,6 +65,7 @@ inline const juce::Identifier PropTree { "PropTree" };
 inline const juce::Identifier DoUDPBroadcast { "Do UDP Broadcast" };
 inline const juce::Identifier ResetDeviceTree { "Reset Device Tree" };
 inline const juce::Identifier ServeMetrics { "Serve Metrics" };
+inline const juce::Identifier DesktopNotifications_ { "Desktop Notifications" };
 
 // Default bounds, as rectangle text
 inline const juce::String defaultMainWindowPosition { "100 100 800 600" };

@@ -5,6 +5,7 @@
 #include "registry/TreeFiles.h"
 #include "registry/UserDialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -71,6 +72,19 @@ juce::File EventLog::getUnreadableFileKept() const
 }
 
 //==============================================================================
+void EventLog::addListener (Listener* listener)
+{
+    const std::lock_guard<std::mutex> guard (listenersLock);
+    listeners.push_back (listener);
+}
+
+void EventLog::removeListener (Listener* listener)
+{
+    const std::lock_guard<std::mutex> guard (listenersLock);
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+//==============================================================================
 void EventLog::logEvent (ZVKDevice& device, const juce::String& message, int level)
 {
     add ({ device.getTypeName(), device.getMacAddress(), device.getIPAddress(),
@@ -100,8 +114,12 @@ bool EventLog::add (const Entry& entry, bool waitForTheFile)
 
     TimedEntry timed { entry, tag, formatTime (juce::Time::getCurrentTime()) };
 
-    if (listener != nullptr)
-        listener->entryLogged (entry);
+    {
+        const std::lock_guard<std::mutex> guard (listenersLock);
+
+        for (auto* l : listeners)
+            l->entryLogged (entry);
+    }
 
     if (batchDepth > 0)
     {

@@ -60,7 +60,7 @@ public:
     /** Appends one entry; the file is written soon, on the log's thread. */
     void logEvent (const Entry& entry);
 
-    /** Told of every entry as it is made, on the thread that made it (a service's journal). */
+    /** Told of every entry as it is made, on the thread that made it (a service's journal, desktop notifications). */
     class Listener
     {
     public:
@@ -68,8 +68,9 @@ public:
         virtual void entryLogged (const Entry& entry) = 0;
     };
 
-    /** One listener, not owned; null removes it. Set it before entries are made. */
-    void setListener (Listener* newListener) noexcept { listener = newListener; }
+    /** Listeners are not owned; add and remove them on the message thread. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
 
     /** Appends one entry and waits until it is in the file; returns false when it could not
         be written.
@@ -124,7 +125,9 @@ private:
 
     int batchDepth = 0;
     std::vector<TimedEntry> batched;
-    Listener* listener = nullptr;
+
+    std::mutex listenersLock;
+    std::vector<Listener*> listeners;
 
     const juce::File file;
 

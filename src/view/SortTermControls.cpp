@@ -49,7 +49,7 @@ SortTermControls::~SortTermControls()
 
 int SortTermControls::firstControlX (int contentWidth)
 {
-    return juce::jmax (contentWidth - 400, 154);   // right of the four toolbar buttons
+    return juce::jmax (contentWidth - 400, 226);   // right of the six toolbar buttons
 }
 
 void SortTermControls::layOut (int contentWidth)

@@ -26,10 +26,10 @@ TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndW
 {
     // clang-format off
     const struct { int width; int x0; } cases[] = {
-        { 400,  154 },      // narrow: the controls start right of the four buttons
-        { 553,  154 },
-        { 554,  154 },
-        { 555,  155 },
+        { 400,  226 },      // narrow: the controls start right of the six buttons
+        { 625,  226 },
+        { 626,  226 },
+        { 627,  227 },
         { 1200, 800 },      // wide: the controls keep 400 pixels from the right edge
     };
     // clang-format on
@@ -44,6 +44,8 @@ TEST_F (MainContentLayoutTest, LaysOutTheToolbarSortControlsAndViewForNarrowAndW
         EXPECT_EQ (content->getSettingsButton().getBounds(), juce::Rectangle<int> (42, 4, 24, 24));
         EXPECT_EQ (content->getAddButton().getBounds(), juce::Rectangle<int> (78, 4, 24, 24));
         EXPECT_EQ (content->getSearchButton().getBounds(), juce::Rectangle<int> (114, 4, 24, 24));
+        EXPECT_EQ (content->getEventsButton().getBounds(), juce::Rectangle<int> (150, 4, 24, 24));
+        EXPECT_EQ (content->getInventoryButton().getBounds(), juce::Rectangle<int> (186, 4, 24, 24));
 
         auto& controls = content->getSortTermControls();
 
@@ -226,4 +228,48 @@ TEST_F (MainContentLayoutTest, SearchAgainSendsTheRequestNowAndIsGreyedWhileBroa
         zvktest::saveScreenshot (content->createComponentSnapshot ({ 0, 0, 300, 32 }),
                                  broadcasting ? "toolbar-search-on" : "toolbar-search-off");
     }
+}
+
+TEST_F (MainContentLayoutTest, TheEventsButtonAndCtrlEOpenOneEventsWindowThatClosesFromItsOwnButton)
+{
+    addDevice ("W9", "00-1A-2B-3C-4D-9F", "127.0.0.2");
+    addDevice ("Browser", "00-1A-2B-3C-4D-5E", "127.0.0.1");
+    content->setSize (900, 400);
+    zvktest::pumpFor (100);
+
+    ASSERT_EQ (content->getEventsWindow(), nullptr);
+    content->getEventsButton().triggerClick();
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return content->getEventsWindow() != nullptr; }, 2000));
+
+    // The key brings the same window forward instead of a second one.
+    auto* window = content->getEventsWindow();
+    EXPECT_TRUE (content->keyPressed (MainContentComponent::eventsKey));
+    EXPECT_EQ (content->getEventsWindow(), window);
+    EXPECT_EQ (window->getWindow().getName(), "Events");
+
+    // What it reads: the registry's log folder; the device list's selection.
+    auto& events = window->getContent();
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return events.getStatusText().contains ("entries shown"); }, 5000));
+    EXPECT_TRUE (content->getSelectedMacs().isEmpty());
+    display().findDisplayNode ("00-1A-2B-3C-4D-5E").setProperty (DeviceIds::NodeSelected_RO, true, nullptr);
+    EXPECT_EQ (content->getSelectedMacs(), juce::StringArray ("00-1A-2B-3C-4D-5E"));
+
+    window->getWindow().closeButtonPressed();
+    ASSERT_TRUE (zvktest::pumpUntil ([&] { return content->getEventsWindow() == nullptr; }, 2000));
+
+    EXPECT_TRUE (content->keyPressed (MainContentComponent::eventsKey));
+    ASSERT_NE (content->getEventsWindow(), nullptr);
+    zvktest::saveScreenshot (content->createComponentSnapshot (content->getLocalBounds().removeFromTop (32)), "toolbar-with-events");
+}
+
+TEST_F (MainContentLayoutTest, DesktopNotificationsAreOffUntilTheSettingTurnsThemOn)
+{
+    auto settingsTree = content->getSettings().getTree();
+    EXPECT_FALSE ((bool) settingsTree[DesktopNotifications_]);
+    EXPECT_FALSE (content->getNotifications().isEnabled());
+
+    settingsTree.setProperty (DesktopNotifications_, true, nullptr);
+    EXPECT_TRUE (content->getNotifications().isEnabled());
+    settingsTree.setProperty (DesktopNotifications_, false, nullptr);
+    EXPECT_FALSE (content->getNotifications().isEnabled());
 }

@@ -72,7 +72,10 @@ TEST_F (PrefsDialogTest, ShowsOneSwitchPerSettingAndLaysOutItsButtons)
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (second->getName(), "Serve Metrics");
     EXPECT_EQ (second->getPreferredHeight(), 24);
-    EXPECT_EQ (row (dialog, 2), nullptr);
+    auto* third = row (dialog, 2);
+    ASSERT_NE (third, nullptr);
+    EXPECT_EQ (third->getName(), "Desktop Notifications");
+    EXPECT_EQ (row (dialog, 3), nullptr);
     zvktest::saveScreenshot (dialog.createComponentSnapshot (dialog.getLocalBounds()), "prefs_dialog");
 }
 

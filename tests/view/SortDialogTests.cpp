@@ -260,7 +260,7 @@ TEST_F (SortDialogTest, ControlsKeepFourHundredPixelsFromTheRightButNeverCoverTh
     EXPECT_EQ (controls.getArrow (1).getBounds(), juce::Rectangle<int> (848, 14, 11, 8));
 
     controls.layOut (500);
-    EXPECT_EQ (controls.getLabel (0).getX(), 154);   // right of the Search Again button
+    EXPECT_EQ (controls.getLabel (0).getX(), 226);   // right of the Inventory button
 }
 
 //==============================================================================

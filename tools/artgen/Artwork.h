@@ -28,6 +28,8 @@ juce::Image addIcon();   // 24 x 24, toolbar
 juce::Image aboutIcon();   // 24 x 24, toolbar
 juce::Image settingsIcon();   // 24 x 24, toolbar
 juce::Image searchIcon();   // 24 x 24, toolbar
+juce::Image eventsIcon();   // 24 x 24, toolbar
+juce::Image inventoryIcon();   // 24 x 24, toolbar
 juce::Image cogIcon (juce::Colour colour);   // 18 x 12, tree rows
 juce::Image statusMark();   // 18 x 13, tree rows (used as a mask)
 juce::Image alertIcon();   // 25 x 25, alert boxes

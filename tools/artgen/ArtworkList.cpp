@@ -10,6 +10,8 @@ juce::Array<Item> allArtwork()
     items.add ({ "AboutIcon.png", aboutIcon() });
     items.add ({ "SettingsIcon.png", settingsIcon() });
     items.add ({ "SearchIcon.png", searchIcon() });
+    items.add ({ "EventsIcon.png", eventsIcon() });
+    items.add ({ "InventoryIcon.png", inventoryIcon() });
     items.add ({ "CogRed.png", cogIcon (juce::Colour (0xffff0000)) });
     items.add ({ "CogGrey.png", cogIcon (juce::Colour (0xff2a2a2a)) });
     items.add ({ "StatusMark.png", statusMark() });

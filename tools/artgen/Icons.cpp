@@ -107,6 +107,38 @@ juce::Image searchIcon()
     return image;
 }
 
+juce::Image eventsIcon()
+{
+    // The ring of the other toolbar icons around the lines of a list: the event log.
+    juce::Image image (juce::Image::ARGB, 24, 24, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    g.drawEllipse (1.5f, 1.5f, 21.0f, 21.0f, 2.0f);
+
+    for (int line = 0; line < 3; ++line)
+    {
+        const auto y = 7.5f + 4.0f * (float) line;
+        g.fillEllipse (6.5f, y, 2.0f, 2.0f);
+        g.fillRoundedRectangle (10.0f, y + 0.25f, 8.0f, 1.5f, 0.5f);
+    }
+
+    return image;
+}
+
+juce::Image inventoryIcon()
+{
+    // The ring of the other toolbar icons around a small table: the inventory.
+    juce::Image image (juce::Image::ARGB, 24, 24, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    g.drawEllipse (1.5f, 1.5f, 21.0f, 21.0f, 2.0f);
+    g.drawRect (6.5f, 7.0f, 11.0f, 10.0f, 1.5f);
+    g.fillRect (6.5f, 10.5f, 11.0f, 1.25f);
+    g.fillRect (6.5f, 13.75f, 11.0f, 1.25f);
+    g.fillRect (10.5f, 7.0f, 1.25f, 10.0f);
+    return image;
+}
+
 juce::Image cogIcon (juce::Colour colour)
 {
     juce::Image image (juce::Image::ARGB, 18, 12, true);
