@@ -144,8 +144,7 @@ bool DesktopNotifications::isNotified (const EventLog::Entry& entry)
         return false;
 
     const auto& m = entry.message;
-    return m == "Went offline" || (m.startsWith ("PSU ") && m.endsWith (" Fault")) || m == "Video Reference Unlocked"
-           || m == "Audio Sync Unlocked";
+    return m == "Went offline" || (m.startsWith ("PSU ") && m.endsWith (" Fault")) || m == "Video Reference Unlocked" || m == "Audio Sync Unlocked";
 }
 
 std::vector<DesktopNotifications::Notice> DesktopNotifications::noticesFor (const std::vector<EventLog::Entry>& entries)

@@ -135,9 +135,7 @@ struct NotificationService
         ok = dunst.start (juce::StringArray ({ "dunst", "-config", "/dev/null" }), 0);
 
         // Ready once it answers for the service's name.
-        ok = ok && zvktest::pumpUntil ([] { return run ({ "dunstctl", "count", "displayed" }).trim().containsOnly ("0123456789")
-                                                   && run ({ "dunstctl", "count", "displayed" }).trim().isNotEmpty(); },
-                                       10000);
+        ok = ok && zvktest::pumpUntil ([] { return run ({ "dunstctl", "count", "displayed" }).trim().containsOnly ("0123456789") && run ({ "dunstctl", "count", "displayed" }).trim().isNotEmpty(); }, 10000);
     }
 
     ~NotificationService()
