@@ -40,7 +40,7 @@ if [ "${1:-}" = "--inside" ]; then
     done
     [ -f "$work/all-online" ] || fail "the devices did not all come online"
     # A device row selected, so that the property editor below shows what the program knows of it.
-    click_in "$main" 100 122
+    click_in "$main" 100 146
     sleep 3     # let the meters move and every row paint
 
     screenshot "$main" main-window-raw

@@ -114,6 +114,8 @@ MainContentComponent::MainContentComponent (UserDialogs& d, const DeviceTree::Op
 
     askingLine.setFont (juce::Font (13.0f));
     askingLine.setColour (juce::Label::textColourId, juce::Colours::white);
+    askingLine.setColour (juce::Label::backgroundColourId, RemoteColours::navy);
+    askingLine.setBorderSize ({ 0, 10, 0, 10 });
     askingLine.setMinimumHorizontalScale (1.0f);
     addChildComponent (askingLine);
 
@@ -276,7 +278,7 @@ void MainContentComponent::updateAskingLine()
     addresses.addArray (addressesAsked);
     addresses.removeDuplicates (false);
 
-    // The strip has room for one address; the tooltip names them all.
+    // The line has room for one address; the tooltip names them all.
     const auto wait = juce::String (DeviceAddressProbe::longestWaitSeconds);
     const auto others = addresses.size() - 1;
     askingLine.setText (addresses.isEmpty() ? juce::String()
@@ -286,7 +288,11 @@ void MainContentComponent::updateAskingLine()
                                                : "Asking " + addresses.joinIntoString (", ") + " for the device's model and MAC address. "
                                                                                                "A device answers within a second or two; without an answer the program gives up after " +
                                    wait + " seconds and says so.");
-    askingLine.setVisible (! addresses.isEmpty());
+    if (askingLine.isVisible() != ! addresses.isEmpty())
+    {
+        askingLine.setVisible (! addresses.isEmpty());
+        resized();
+    }
 }
 
 //==============================================================================
@@ -334,6 +340,10 @@ void MainContentComponent::resized()
     if (quitBanner.isVisible())
         quitBanner.setBounds (viewArea.removeFromTop (quitBannerHeight));
 
+    // Under the toolbar, whose buttons leave no room for it, while addresses are asked.
+    if (askingLine.isVisible())
+        askingLine.setBounds (viewArea.removeFromTop (askingLineHeight));
+
     if (deviceView != nullptr)
         deviceView->setBounds (viewArea);
 
@@ -346,10 +356,6 @@ void MainContentComponent::resized()
 
     if (sortTermControls != nullptr)
         sortTermControls->layOut (getWidth());
-
-    // Between the buttons and the sort-term controls.
-    const auto right = SortTermControls::firstControlX (getWidth()) - 8;
-    askingLine.setBounds (220, 6, juce::jmax (0, right - 220), 20);
 }
 
 void MainContentComponent::focusOfChildComponentChanged (FocusChangeType)

@@ -133,9 +133,9 @@ public:
     /** Additions by address still being asked or connected. */
     int getNumAddsInHand() const noexcept { return numAddsInHand; }
 
-    /** The line in the toolbar strip that says which addresses are being asked ("Asking
+    /** The line under the toolbar that says which addresses are being asked ("Asking
         10.238.0.12... (up to 7 s)", "Asking 10.238.0.12 and 1 more... (up to 7 s)"), shown while
-        any is; its tooltip names every address.
+        any is, above the device list; its tooltip names every address.
     */
     juce::Label& getAskingLine() noexcept { return askingLine; }
 
@@ -153,6 +153,7 @@ public:
     juce::Label& getQuitBanner() noexcept { return quitBanner; }
 
     static constexpr int quitBannerHeight = 28;
+    static constexpr int askingLineHeight = 22;
 
     //==============================================================================
     void paint (juce::Graphics& g) override;

@@ -232,6 +232,9 @@ void DeviceTree::writeNode (ZVKDevice& device)
             editableProperties().addIfNotAlreadyThere (name);
     }
 
+    // Filed because it has just answered.
+    node.setProperty (LastSeen, Supervision::lastSeenText (juce::Time::getCurrentTime()), nullptr);
+
     if (! node.hasProperty (DeviceOpen_RO))
         node.setProperty (DeviceOpen_RO, false, nullptr);
 

@@ -89,6 +89,7 @@ void Supervision::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool p
         state.lastAnswerMs = now;
 
     const bool lastSeenDue = answered ? now / lastSeenIntervalMs != state.lastShownAnswerMs / lastSeenIntervalMs
+                                            && now - state.lastShownAnswerMs >= lastSeenMinimumGapMs
                                       : state.lastAnswerMs > state.lastShownAnswerMs;
 
     if (state.shown == state.answer && ! lastSeenDue)
@@ -132,10 +133,19 @@ bool Supervision::isShownOnline (const juce::String& macAddress) const
 
 void Supervision::deviceFiled (const ZVKDevice& device)
 {
+    // Filing writes its LastSeen: the next is due in a later minute of the clock.
+    const auto now = juce::Time::currentTimeMillis();
+
     if (auto state = polls.find (&device); state != polls.end())
     {
         state->second.answer = PollState::unknown;
         state->second.shown = PollState::answered;
+        state->second.lastAnswerMs = state->second.lastShownAnswerMs = now;
+    }
+    else
+    {
+        auto& fresh = polls[&device];
+        fresh.lastAnswerMs = fresh.lastShownAnswerMs = now;
     }
 }
 

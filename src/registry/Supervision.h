@@ -48,6 +48,9 @@ public:
     */
     static constexpr juce::int64 lastSeenIntervalMs = 60000;
 
+    /** ... and never sooner than this after the last time written (filing writes one). */
+    static constexpr juce::int64 lastSeenMinimumGapMs = 10000;
+
     /** One observer of the polls' results, not owned; null removes it. */
     void setPollObserver (PollObserver* observer) noexcept { pollObserver = observer; }
 

@@ -298,7 +298,7 @@ TEST_F (ManualAddTest, WhileAddressesAreAskedTheToolbarSaysWhichAndHowLongItMayT
     // Inside the strip, between the buttons and the sort-term controls, fully readable; the
     // tooltip names every address.
     zvktest::pumpFor (50);
-    auto image = content->createComponentSnapshot ({ 0, 0, 800, MainContentComponent::toolbarHeight });
+    auto image = content->createComponentSnapshot ({ 0, 0, 800, MainContentComponent::toolbarHeight + MainContentComponent::askingLineHeight });
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("app-images");
     folder.createDirectory();
     {
@@ -311,9 +311,11 @@ TEST_F (ManualAddTest, WhileAddressesAreAskedTheToolbarSaysWhichAndHowLongItMayT
     for (auto* child : content->getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().startsWith ("Asking"))
         {
-            EXPECT_GE (label->getX(), content->getAddButton().getRight());
-            EXPECT_LE (label->getRight(), 400);   // the first sort-term label, 400 from the right
-            EXPECT_LE (label->getFont().getStringWidth (label->getText()), label->getWidth());
+            // Under the toolbar, whose six buttons leave it no room, above the device list.
+            EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (0, MainContentComponent::toolbarHeight, content->getWidth(),
+                                                                 MainContentComponent::askingLineHeight));
+            EXPECT_EQ (content->getDeviceView().getY(), label->getBottom());
+            EXPECT_LE (label->getFont().getStringWidth (label->getText()), label->getWidth() - 20);
             EXPECT_TRUE (label->getTooltip().contains (address (61) + ", " + address (62))) << label->getTooltip();
         }
 

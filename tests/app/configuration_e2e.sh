@@ -128,7 +128,7 @@ echo "the device's lines before:"
 cat "$work/before.lines"
 cmp -s "$work/before.lines" "$home/$load_name" && fail "the file to load should differ from the device's lines"
 
-inside_env=(ROW_Y="${ROW_Y:-62}")
+inside_env=(ROW_Y="${ROW_Y:-86}")
 run_inside 180 "$app" "$work" "$shots" "$folder" "$save_name" "$load_name" || fail "the program's part failed"
 
 # The save: the extension added to the name as typed, the device's lines exactly, and nothing

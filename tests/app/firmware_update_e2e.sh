@@ -138,7 +138,7 @@ run_simulator --announce "$SIMNET_PREFIX.1:30303" --control 7000 \
     --device "w9@10.77.0.11:9760,mac=02-5A-56-4B-00-11,name=Studio A,restart=1500,fault=late:$w9_late" \
     --device "browser@10.77.0.13:9760,mac=02-5A-56-4B-00-13,name=Rack Left,http=none,restart=1500"
 
-inside_env=(BROWSER_ROW_Y="${BROWSER_ROW_Y:-81}" W9_ROW_Y="${W9_ROW_Y:-62}" STOP_AFTER="${STOP_AFTER:-}"
+inside_env=(BROWSER_ROW_Y="${BROWSER_ROW_Y:-105}" W9_ROW_Y="${W9_ROW_Y:-86}" STOP_AFTER="${STOP_AFTER:-}"
             SIGTERM_AT_BLOCK="${SIGTERM_AT_BLOCK:-}" DEVICE_NS="$SIMNET_DEV")
 run_inside 180 "$app" "$work" "$shots" 7000 || fail "the program's part failed"
 

@@ -20,6 +20,8 @@ const Artwork artwork[] = {
     { BinaryData::AboutIcon_png, BinaryData::AboutIcon_pngSize, 24, 24 },
     { BinaryData::SettingsIcon_png, BinaryData::SettingsIcon_pngSize, 24, 24 },
     { BinaryData::SearchIcon_png, BinaryData::SearchIcon_pngSize, 24, 24 },
+    { BinaryData::EventsIcon_png, BinaryData::EventsIcon_pngSize, 24, 24 },
+    { BinaryData::InventoryIcon_png, BinaryData::InventoryIcon_pngSize, 24, 24 },
     { BinaryData::CogRed_png, BinaryData::CogRed_pngSize, 18, 12 },
     { BinaryData::CogGrey_png, BinaryData::CogGrey_pngSize, 18, 12 },
     { BinaryData::StatusMark_png, BinaryData::StatusMark_pngSize, 18, 13 },

@@ -1075,7 +1075,7 @@ TEST_F (SupervisionTest, LastSeenIsTheLastAnswersTimeKeptInTheFileAndNeverOffere
                                        .toMilliseconds();
     };
 
-    // Written by the first poll that answers.
+    // Written as it is filed.
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return node (11).hasProperty (LastSeen) && node (12).hasProperty (LastSeen); }, 3000));
     const auto seenText = node (11)[LastSeen].toString();
     EXPECT_LE (std::abs (juce::Time::currentTimeMillis() - msOf (seenText)), 5000) << seenText;

@@ -119,7 +119,10 @@ TEST (UdpDiscovery, EachTickHandsOnEveryWaitingDatagramInOrderWithTheSenderAddre
     LoopbackUdp a ("127.0.0.7"), b ("127.0.0.8");
     ASSERT_TRUE (a.send (LoopbackUdp::discoveryReply ("00-1A-2B-3C-4D-01"), discovery.getPort()));
     ASSERT_TRUE (b.send (LoopbackUdp::discoveryReply ("00-1A-2B-3C-4D-02"), discovery.getPort()));
-    ::usleep (50 * 1000);
+
+    // The reading thread takes both in (on a busy machine that can take a while).
+    for (int i = 0; i < 500 && discovery.getNumWaiting() < 2; ++i)
+        ::usleep (10 * 1000);
 
     EXPECT_EQ (listener.packets.size(), 0u);   // handed on by a tick only, on the ticking thread
     discovery.tick();

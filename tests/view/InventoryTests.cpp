@@ -115,10 +115,10 @@ TEST_F (InventoryTest, SearchNarrowsToRowsHoldingEveryWordAndTheTableFollowsTheR
     addBrowser (4, "Spare", "10.0.0.4", "1.0.0", "Store");
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return inventory->getShownRows().size() == 3; }, 3000));
 
-    registry->findDeviceNode ("02-00-00-00-00-01").setProperty (LastSeen, "2026-12-16 04:10:00", nullptr);
-    registry->findDeviceNode ("02-00-00-00-00-01").setProperty (Online_RO, false, nullptr);
+    dynamic_cast<zvktest::FakeDevice*> (registry->getDevice (mac (1)))->online = false;
     ASSERT_TRUE (zvktest::pumpUntil ([&] { return inventory->getShownRows()[0][InventoryRow::state] == "Offline"; }, 3000));
-    EXPECT_EQ (inventory->getShownRows()[0][InventoryRow::lastSeen], "2026-12-16 04:10:00");
+    EXPECT_EQ (inventory->getShownRows()[0][InventoryRow::lastSeen], registry->findDeviceNode (mac (1))[LastSeen].toString());
+    EXPECT_TRUE (inventory->getShownRows()[0][InventoryRow::lastSeen].startsWith (juce::Time::getCurrentTime().formatted ("%Y-")));
     EXPECT_EQ (inventory->getShownRows()[1][InventoryRow::state], "Online");
 
     // A double-click (or Return) on a row asks for that device's editor.
