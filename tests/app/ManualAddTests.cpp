@@ -280,7 +280,7 @@ TEST_F (ManualAddTest, WhileAddressesAreAskedTheToolbarSaysWhichAndHowLongItMayT
     auto askingWords = [this]() -> juce::String {
         for (auto* child : content->getChildren())
             if (auto* label = dynamic_cast<juce::Label*> (child))
-                if (label->isVisible() && label->getY() < MainContentComponent::toolbarHeight && label->getText().startsWith ("Asking"))
+                if (label->isVisible() && label->getY() <= MainContentComponent::toolbarHeight && label->getText().startsWith ("Asking"))
                     return label->getText();
 
         return {};
