@@ -80,7 +80,7 @@ TEST_F (DeviceTreeTest, FirstSeenW9IsStoredWithPropertyListOrderThenDefaults)
     auto* w9 = xml->getChildElement (0);
     EXPECT_TRUE (w9->hasTagName ("W9"));
     EXPECT_EQ (attributeNames (*w9).joinIntoString (" "),
-               "DeviceName DeviceModel DeviceType HardwareVersion FirmwareVersion IPAddress MacAddress "
+               "DeviceName DeviceModel DeviceType HardwareVersion FirmwareVersion IPAddress MacAddress LastSeen "
                "DeviceOpen_RO WindowPosition_RO DeviceInUpdateMode_RO Online_RO");
     EXPECT_EQ (w9->getStringAttribute ("DeviceOpen_RO"), "0");
     EXPECT_EQ (w9->getStringAttribute ("WindowPosition_RO"), "30 30 750 500");
