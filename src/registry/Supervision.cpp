@@ -88,8 +88,7 @@ void Supervision::pollFinished (const std::shared_ptr<ZVKDevice>& device, bool p
     if (answered)
         state.lastAnswerMs = now;
 
-    const bool lastSeenDue = answered ? now / lastSeenIntervalMs != state.lastShownAnswerMs / lastSeenIntervalMs
-                                            && now - state.lastShownAnswerMs >= lastSeenMinimumGapMs
+    const bool lastSeenDue = answered ? now / lastSeenIntervalMs != state.lastShownAnswerMs / lastSeenIntervalMs && now - state.lastShownAnswerMs >= lastSeenMinimumGapMs
                                       : state.lastAnswerMs > state.lastShownAnswerMs;
 
     if (state.shown == state.answer && ! lastSeenDue)

@@ -312,8 +312,7 @@ TEST_F (ManualAddTest, WhileAddressesAreAskedTheToolbarSaysWhichAndHowLongItMayT
         if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().startsWith ("Asking"))
         {
             // Under the toolbar, whose six buttons leave it no room, above the device list.
-            EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (0, MainContentComponent::toolbarHeight, content->getWidth(),
-                                                                 MainContentComponent::askingLineHeight));
+            EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (0, MainContentComponent::toolbarHeight, content->getWidth(), MainContentComponent::askingLineHeight));
             EXPECT_EQ (content->getDeviceView().getY(), label->getBottom());
             EXPECT_LE (label->getFont().getStringWidth (label->getText()), label->getWidth() - 20);
             EXPECT_TRUE (label->getTooltip().contains (address (61) + ", " + address (62))) << label->getTooltip();
