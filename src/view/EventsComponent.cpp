@@ -1,6 +1,7 @@
 #include "view/EventsComponent.h"
 
 #include "look/RemoteColours.h"
+#include "look/TableRows.h"
 #include "view/CsvExport.h"
 
 namespace
@@ -326,10 +327,7 @@ std::vector<juce::StringArray> EventsComponent::getShownRows() const
 
 void EventsComponent::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
 {
-    if (selected)
-        g.fillAll (RemoteColours::blue.withAlpha (0.25f));
-    else if (row % 2 == 1)
-        g.fillAll (RemoteColours::blue.withAlpha (0.05f));
+    TableRows::paintBackground (g, row, selected);
 }
 
 void EventsComponent::paintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
@@ -342,9 +340,7 @@ void EventsComponent::paintCell (juce::Graphics& g, int row, int column, int wid
     const bool fault = isFaultRow (row);
     const bool emphasised = mode == Mode::events ? column == levelColumn || column == messageColumn : column == stateColumn;
 
-    g.setColour (fault && emphasised ? RemoteColours::faultRed : juce::Colours::black);
-    g.setFont (juce::Font (13.0f, fault && emphasised ? juce::Font::bold : juce::Font::plain));
-    g.drawText (cells[column - 1], 4, 0, width - 8, height, juce::Justification::centredLeft, true);
+    TableRows::paintCell (g, cells[column - 1], width, height, fault && emphasised);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "view/InventoryComponent.h"
 
 #include "look/RemoteColours.h"
+#include "look/TableRows.h"
 #include "view/CsvExport.h"
 
 #include <algorithm>
@@ -120,10 +121,7 @@ int InventoryComponent::getNumRows()
 
 void InventoryComponent::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
 {
-    if (selected)
-        g.fillAll (RemoteColours::blue.withAlpha (0.25f));
-    else if (row % 2 == 1)
-        g.fillAll (RemoteColours::blue.withAlpha (0.05f));
+    TableRows::paintBackground (g, row, selected);
 }
 
 void InventoryComponent::paintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
@@ -134,9 +132,7 @@ void InventoryComponent::paintCell (juce::Graphics& g, int row, int column, int 
     const auto& r = rows[(size_t) shown[(size_t) row]];
     const bool emphasised = r.wantsAttention && column - 1 == InventoryRow::state;
 
-    g.setColour (emphasised ? RemoteColours::faultRed : juce::Colours::black);
-    g.setFont (juce::Font (13.0f, emphasised ? juce::Font::bold : juce::Font::plain));
-    g.drawText (r.cells[column - 1], 4, 0, width - 8, height, juce::Justification::centredLeft, true);
+    TableRows::paintCell (g, r.cells[column - 1], width, height, emphasised);
 }
 
 void InventoryComponent::cellDoubleClicked (int row, int, const juce::MouseEvent&)

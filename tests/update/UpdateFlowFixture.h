@@ -97,12 +97,9 @@ struct UpdateFlowTest : public ::testing::Test
         if (! extra.empty())
             spec += "," + extra;
 
-        devsim::DeviceConfig deviceConfig;
         std::string error;
-        EXPECT_TRUE (devsim::DeviceConfig::parse (spec, deviceConfig, error)) << error;
-
-        const auto index = simulator->addDevice (deviceConfig, &error);
-        EXPECT_GE (index, 0) << error;
+        const auto index = simulator->addDevice (spec, &error);
+        EXPECT_GE (index, 0) << spec << ": " << error;
 
         if (tcpPort == 0)
             tcpPort = simulator->getTcpPort (index);
